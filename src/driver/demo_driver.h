@@ -1,0 +1,30 @@
+// The program's entry point: start-up, the part sequence, the closing screen.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+class Machine;
+}
+
+// The demo's main program. Returns when the program ends normally (exit code 0); the DOS
+// terminate service unwinds it otherwise.
+void DemoDriver();
+
+// While a key is waiting, reads and discards it.
+void DrainKeys();
+
+// Text mode 3 through the video BIOS, Message and a line end on standard output, exit code 0.
+[[noreturn]] void FatalError(const char* message);
+
+// The driver's screen-size variables.
+extern uint16_t ScreenWidth;
+extern uint16_t ScreenHeight;
+
+namespace driver {
+
+// Runs DemoDriver on machine (made current for the call) and returns the program's exit
+// code, however the program ended.
+int RunProgram(pc::Machine& machine);
+
+}  // namespace driver

@@ -1,0 +1,64 @@
+// How the demo's own code reaches the PC: port I/O, the video memory window, interrupt
+// vectors and the interrupt flag, each forwarded to the current machine. Every call is a
+// safe point of that machine.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+inline uint8_t In8(uint16_t port) { return CurrentMachine()->In8(port); }
+inline void Out8(uint16_t port, uint8_t value) { CurrentMachine()->Out8(port, value); }
+// A 16-bit OUT puts the low byte on port and the high byte on port + 1, in that order.
+inline void Out16(uint16_t port, uint16_t value) {
+  Machine* machine = CurrentMachine();
+  machine->Out8(port, static_cast<uint8_t>(value));
+  machine->Out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+}
+inline uint16_t In16(uint16_t port) {
+  Machine* machine = CurrentMachine();
+  const uint8_t low = machine->In8(port);
+  return static_cast<uint16_t>(low | machine->In8(static_cast<uint16_t>(port + 1)) << 8);
+}
+
+// Real-mode segment:offset to the 20-bit physical address.
+constexpr uint32_t Linear(uint16_t segment, uint16_t offset) {
+  return (static_cast<uint32_t>(segment) << 4) + offset;
+}
+constexpr uint16_t kVideoSegment = 0xA000;
+
+// Byte and word access to the graphics window at A000:offset. A word is two byte accesses
+// in address order, as the VGA sees a 16-bit transfer.
+inline uint8_t VideoRead8(uint16_t offset) {
+  return CurrentMachine()->ReadMemory8(Linear(kVideoSegment, offset));
+}
+inline void VideoWrite8(uint16_t offset, uint8_t value) {
+  CurrentMachine()->WriteMemory8(Linear(kVideoSegment, offset), value);
+}
+inline void VideoWrite16(uint16_t offset, uint16_t value) {
+  Machine* machine = CurrentMachine();
+  machine->WriteMemory8(Linear(kVideoSegment, offset), static_cast<uint8_t>(value));
+  machine->WriteMemory8(Linear(kVideoSegment, static_cast<uint16_t>(offset + 1)),
+                        static_cast<uint8_t>(value >> 8));
+}
+// rep stosw at A000:offset.
+inline void VideoFill16(uint16_t offset, uint16_t value, uint32_t word_count) {
+  CurrentMachine()->FillMemory16(Linear(kVideoSegment, offset), value, word_count);
+}
+
+inline InterruptHandler GetIntVec(uint8_t vector) { return CurrentMachine()->GetIntVec(vector); }
+inline void SetIntVec(uint8_t vector, InterruptHandler handler) {
+  CurrentMachine()->SetIntVec(vector, handler);
+}
+inline void DisableInterrupts() { CurrentMachine()->DisableInterrupts(); }
+inline void EnableInterrupts() { CurrentMachine()->EnableInterrupts(); }
+
+// Observation: the demo reports its own boundaries. Costs no virtual time.
+inline void Report(DemoEventKind kind, int index = 0, std::string_view name = {}, int value = 0) {
+  Machine* machine = CurrentMachine();
+  machine->Report(DemoEvent{kind, machine->now_ps(), index, name, value});
+}
+
+}  // namespace pc

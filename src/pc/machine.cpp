@@ -1,0 +1,272 @@
+// The machine's bus dispatch, event loop and interrupt delivery.
+#include "pc/machine.h"
+
+#include <algorithm>
+
+#include "pc/bios/bios.h"
+#include "pc/crt.h"
+#include "pc/dos.h"
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+
+namespace pc {
+namespace {
+
+Machine* g_current_machine = nullptr;
+
+constexpr uint16_t kPortInputStatus1 = 0x3DA;
+
+constexpr bool IsVgaPort(uint16_t port) { return port >= 0x3B0 && port <= 0x3DF; }
+constexpr bool IsVideoMemory(uint32_t address) {
+  return address >= 0xA0000 && address <= 0xBFFFF;
+}
+
+}  // namespace
+
+Machine* CurrentMachine() { return g_current_machine; }
+void SetCurrentMachine(Machine* machine) { g_current_machine = machine; }
+
+Machine::Machine(const MachineConfig& config)
+    : config_(config),
+      cost_(&GetCostProfile(CostProfileId::kInstant)),
+      vga_(*this),
+      pit_(std::make_unique<Pit>(*this)),
+      pic_(std::make_unique<Pic>()),
+      keyboard_(std::make_unique<Keyboard>()),
+      bios_(std::make_unique<Bios>(*this)),
+      dos_(std::make_unique<Dos>(*this)),
+      crt_(std::make_unique<Crt>(*this)),
+      heap_(std::make_unique<Heap>()) {
+  due_ps_.fill(INT64_MAX);
+  // Power-on self test at no cost, so the program starts at time 0 on every profile.
+  ScopedCurrentMachine current(*this);
+  vga_.PowerOn();
+  bios_->PowerOn();
+  crt_->Init();
+  cost_ = &GetCostProfile(config.profile);
+}
+
+Machine::~Machine() {
+  if (CurrentMachine() == this) SetCurrentMachine(nullptr);
+}
+
+uint8_t Machine::In8(uint16_t port) {
+  uint8_t value = 0xFF;
+  if (IsVgaPort(port)) {
+    value = vga_.In(port);
+    if (port == kPortInputStatus1) {
+      // A poll that reads the same status twice in a row waits for a change: jump to the
+      // next change, or to the next due event if that comes first.
+      if (last_was_status_read_ && value == last_status_value_) {
+        const int64_t change_ps = std::min(vga_.NextInputStatusChange(now_ps_), next_due_ps_);
+        if (change_ps > now_ps_) now_ps_ = change_ps;
+      }
+      last_was_status_read_ = true;
+      last_status_value_ = value;
+      Advance(cost_->vga_io_ps);
+      return value;
+    }
+    last_was_status_read_ = false;
+    Advance(cost_->vga_io_ps);
+    return value;
+  }
+  last_was_status_read_ = false;
+  if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
+    value = pit_->In(port);
+  } else if (port == Pic::kPortCommand || port == Pic::kPortMask) {
+    value = pic_->In(port);
+  }
+  Advance(cost_->other_io_ps);
+  return value;
+}
+
+void Machine::Out8(uint16_t port, uint8_t value) {
+  last_was_status_read_ = false;
+  if (IsVgaPort(port)) {
+    vga_.Out(port, value);
+    Advance(cost_->vga_io_ps);
+    return;
+  }
+  if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
+    pit_->Out(port, value);
+  } else if (port == Pic::kPortCommand || port == Pic::kPortMask) {
+    pic_->Out(port, value);
+    // An end-of-interrupt may let a waiting request through, but not before now.
+    unblocked_ps_ = now_ps_;
+    pending_delivery_ = pic_->Deliverable() >= 0;
+  }
+  Advance(cost_->other_io_ps);
+}
+
+uint8_t Machine::ReadMemory8(uint32_t address) {
+  last_was_status_read_ = false;
+  if (!IsVideoMemory(address)) {
+    Advance(0);
+    return 0xFF;
+  }
+  const uint8_t value = vga_.ReadMemory(address);
+  Advance(cost_->video_memory_ps);
+  return value;
+}
+
+void Machine::WriteMemory8(uint32_t address, uint8_t value) {
+  last_was_status_read_ = false;
+  if (!IsVideoMemory(address)) {
+    Advance(0);
+    return;
+  }
+  vga_.WriteMemory(address, value);
+  Advance(cost_->video_memory_ps);
+}
+
+void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
+  const uint8_t low = static_cast<uint8_t>(value);
+  const uint8_t high = static_cast<uint8_t>(value >> 8);
+  for (uint32_t i = 0; i < count; ++i) {
+    // A word store is two byte cycles on the VGA's 8-bit path but one bus access.
+    last_was_status_read_ = false;
+    const uint32_t at = address + 2 * i;
+    if (IsVideoMemory(at)) vga_.WriteMemory(at, low);
+    if (IsVideoMemory(at + 1)) vga_.WriteMemory(at + 1, high);
+    Advance(cost_->video_memory_ps);
+  }
+}
+
+void Machine::ServiceCall() {
+  last_was_status_read_ = false;
+  Advance(cost_->service_ps);
+}
+
+void Machine::Delay(int64_t duration_ps) {
+  last_was_status_read_ = false;
+  const int64_t target_ps = now_ps_ + std::max<int64_t>(0, duration_ps);
+  // Events run at their own due times on the way; an interrupt handler that runs during
+  // the delay spends time of the delay, unless it runs past its end.
+  while (next_due_ps_ <= target_ps) {
+    now_ps_ = std::max(now_ps_, next_due_ps_);
+    RunDueEvents();
+  }
+  now_ps_ = std::max(now_ps_, target_ps);
+  ++bus_access_count_;
+  if (pending_delivery_) RunDueEvents();
+}
+
+void Machine::EnableInterrupts() {
+  if (!interrupt_flag_) unblocked_ps_ = now_ps_;
+  interrupt_flag_ = true;
+  pending_delivery_ = pic_->Deliverable() >= 0;
+  if (pending_delivery_) RunDueEvents();
+}
+
+void Machine::Schedule(EventSlot slot, int64_t due_ps) {
+  due_ps_[static_cast<size_t>(slot)] = due_ps;
+  RecomputeNextDue();
+}
+
+void Machine::Cancel(EventSlot slot) { Schedule(slot, INT64_MAX); }
+
+void Machine::RecomputeNextDue() {
+  next_due_ps_ = *std::min_element(due_ps_.begin(), due_ps_.end());
+}
+
+void Machine::ScheduleKey(int64_t at_ps, uint8_t ascii, uint8_t scan) {
+  ScriptedKey key{at_ps, ascii, scan};
+  auto position = std::upper_bound(
+      scripted_keys_.begin() + static_cast<std::ptrdiff_t>(next_scripted_key_),
+      scripted_keys_.end(), key,
+      [](const ScriptedKey& a, const ScriptedKey& b) { return a.at_ps < b.at_ps; });
+  scripted_keys_.insert(position, key);
+  Schedule(EventSlot::kScriptedKey, scripted_keys_[next_scripted_key_].at_ps);
+}
+
+void Machine::FireScriptedKeys() {
+  while (next_scripted_key_ < scripted_keys_.size() &&
+         scripted_keys_[next_scripted_key_].at_ps <= now_ps_) {
+    const ScriptedKey& key = scripted_keys_[next_scripted_key_++];
+    keyboard_->Push(key.ascii, key.scan);
+  }
+  Schedule(EventSlot::kScriptedKey, next_scripted_key_ < scripted_keys_.size()
+                                        ? scripted_keys_[next_scripted_key_].at_ps
+                                        : INT64_MAX);
+}
+
+void Machine::RunEvent(EventSlot slot) {
+  switch (slot) {
+    case EventSlot::kPitIrq0:
+      pit_->OnPeriodEnd();
+      irq_request_ps_ = now_ps_;
+      pending_delivery_ = true;
+      break;
+    case EventSlot::kVgaFrameEnd:
+      vga_.OnFrameEnd();
+      break;
+    case EventSlot::kScriptedKey:
+      FireScriptedKeys();
+      break;
+    case EventSlot::kCount:
+      break;
+  }
+}
+
+void Machine::RunDeviceEvents() {
+  while (next_due_ps_ <= now_ps_) {
+    const auto slot = static_cast<EventSlot>(
+        std::min_element(due_ps_.begin(), due_ps_.end()) - due_ps_.begin());
+    const int64_t resume_ps = now_ps_;
+    // The hardware event happens at its own due time, whatever access noticed it.
+    now_ps_ = due_ps_[static_cast<size_t>(slot)];
+    due_ps_[static_cast<size_t>(slot)] = INT64_MAX;
+    RecomputeNextDue();
+    RunEvent(slot);
+    now_ps_ = std::max(now_ps_, resume_ps);
+  }
+}
+
+void Machine::RunDueEvents() {
+  RunDeviceEvents();
+  // Inside a handler (or an event) the CPU takes no further interrupt until it returns.
+  if (running_events_) return;
+  running_events_ = true;
+  while (pending_delivery_) {
+    DeliverInterrupts();
+    RunDeviceEvents();
+  }
+  running_events_ = false;
+}
+
+void Machine::DeliverInterrupts() {
+  pending_delivery_ = false;
+  if (!interrupt_flag_) return;
+  const int irq = pic_->Deliverable();
+  if (irq < 0) return;
+  pic_->Acknowledge(irq);
+  const InterruptHandler handler = vectors_[8 + irq];
+  // The handler starts when the request was raised, or when the CPU could first take it,
+  // so its timing does not depend on which access noticed it.
+  const int64_t resume_ps = now_ps_;
+  now_ps_ = std::min(resume_ps, std::max(irq_request_ps_, unblocked_ps_));
+  interrupt_flag_ = false;
+  ++in_interrupt_;
+  if (handler != nullptr) {
+    handler();
+  } else {
+    pic_->Out(Pic::kPortCommand, Pic::kEndOfInterrupt);  // an empty vector: IRET at once
+  }
+  --in_interrupt_;
+  interrupt_flag_ = true;  // IRET restores the flags
+  now_ps_ = std::max(now_ps_, resume_ps);
+  unblocked_ps_ = now_ps_;
+  pending_delivery_ = pic_->Deliverable() >= 0;
+}
+
+void Machine::RemoveObserver(MachineObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void Machine::Report(DemoEvent event) {
+  for (MachineObserver* observer : observers_) observer->OnDemoEvent(event);
+}
+
+}  // namespace pc

@@ -1,0 +1,182 @@
+// The virtual PC: one clock, the event queue, the port bus and the video memory window,
+// and the devices and services behind them.
+//
+// Event loop. Time advances only by the cost of each bus access or service call, by busy
+// delays and by idle skipping. Every access is a safe point: after the access the clock
+// advances by its cost, then every scheduled event that has come due runs at its own due
+// time, in order (the PIT raising IRQ 0, the VGA finishing a frame, a scripted key), and a
+// pending interrupt is delivered when the CPU's interrupt flag allows it. A handler is
+// never entered twice at once: delivery clears the interrupt flag, as the CPU does, and the
+// return from the handler sets it again. Everything runs on the one thread that calls into
+// the machine; nothing here reads host time, sleeps or locks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "pc/cost_profile.h"
+#include "pc/observer.h"
+#include "pc/time.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+
+class Pit;
+class Pic;
+class Keyboard;
+class Bios;
+class Dos;
+class Crt;
+class Heap;
+
+using InterruptHandler = void (*)();
+
+// Fixed event slots: the machine keeps at most one pending event per slot.
+enum class EventSlot { kPitIrq0, kVgaFrameEnd, kScriptedKey, kCount };
+
+struct MachineConfig {
+  CostProfileId profile = CostProfileId::k486;
+  int time_of_day_s = 12 * 3600;             // DOS time of day at power-on
+  std::filesystem::path dos_directory = ".";  // where the program's files are opened
+  std::filesystem::path executable_path;      // the file that "QUIRN.EXE" opens
+};
+
+// Thrown by the DOS terminate service (and by hosts that power the machine off) to unwind
+// the program's stack back to the entry-point runner; never used for error reporting.
+struct ProgramExit {
+  int exit_code = 0;
+};
+
+class Machine {
+ public:
+  explicit Machine(const MachineConfig& config);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The clock.
+  int64_t now_ps() const { return now_ps_; }
+  const CostProfile& cost() const { return *cost_; }
+  const MachineConfig& config() const { return config_; }
+
+  // The bus. Ports 0x3B0-0x3DF go to the VGA; A0000-BFFFF is the VGA's memory window.
+  uint8_t In8(uint16_t port);
+  void Out8(uint16_t port, uint8_t value);
+  uint8_t ReadMemory8(uint32_t address);
+  void WriteMemory8(uint32_t address, uint8_t value);
+  // rep stosw / rep movsb over video memory: each element is one access at its own cost.
+  void FillMemory16(uint32_t address, uint16_t value, uint32_t count);
+
+  // A service call (BIOS, DOS, console): costs its profile time and is a safe point.
+  void ServiceCall();
+  // Busy delay: the clock runs for exactly duration_ps, events firing on the way.
+  void Delay(int64_t duration_ps);
+
+  // Interrupts.
+  InterruptHandler GetIntVec(uint8_t vector) const { return vectors_[vector]; }
+  void SetIntVec(uint8_t vector, InterruptHandler handler) { vectors_[vector] = handler; }
+  void DisableInterrupts() { interrupt_flag_ = false; }
+  void EnableInterrupts();
+  bool interrupt_flag() const { return interrupt_flag_; }
+  bool in_interrupt() const { return in_interrupt_ > 0; }
+
+  // Scheduling, for the devices.
+  void Schedule(EventSlot slot, int64_t due_ps);
+  void Cancel(EventSlot slot);
+
+  // Scripted key presses (ASCII and scan code) at virtual times.
+  void ScheduleKey(int64_t at_ps, uint8_t ascii, uint8_t scan);
+
+  // Observation.
+  void AddObserver(MachineObserver* observer) { observers_.push_back(observer); }
+  void RemoveObserver(MachineObserver* observer);
+  const std::vector<MachineObserver*>& observers() const { return observers_; }
+  void Report(DemoEvent event);
+
+  // The devices and services.
+  Vga& vga() { return vga_; }
+  Pit& pit() { return *pit_; }
+  Pic& pic() { return *pic_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  Bios& bios() { return *bios_; }
+  Dos& dos() { return *dos_; }
+  Crt& crt() { return *crt_; }
+  Heap& heap() { return *heap_; }
+
+  // Counts for tests and benchmarks.
+  uint64_t bus_access_count() const { return bus_access_count_; }
+
+ private:
+  struct ScriptedKey {
+    int64_t at_ps;
+    uint8_t ascii;
+    uint8_t scan;
+  };
+
+  void Advance(int64_t cost_ps) {
+    now_ps_ += cost_ps;
+    ++bus_access_count_;
+    if (now_ps_ >= next_due_ps_ || pending_delivery_) RunDueEvents();
+  }
+  void RunDueEvents();
+  void RunDeviceEvents();
+  void RunEvent(EventSlot slot);
+  void DeliverInterrupts();
+  void RecomputeNextDue();
+  void FireScriptedKeys();
+
+  MachineConfig config_;
+  const CostProfile* cost_ = nullptr;
+  int64_t now_ps_ = 0;
+  int64_t next_due_ps_ = INT64_MAX;
+  std::array<int64_t, static_cast<size_t>(EventSlot::kCount)> due_ps_{};
+  bool running_events_ = false;
+  bool pending_delivery_ = false;
+  int64_t irq_request_ps_ = 0;  // when the newest IRQ request was raised
+  int64_t unblocked_ps_ = 0;    // when the CPU last became able to take an interrupt
+
+  std::array<InterruptHandler, 256> vectors_{};
+  bool interrupt_flag_ = true;
+  int in_interrupt_ = 0;
+
+  // Idle skipping of input-status polls: the last access and what it read.
+  bool last_was_status_read_ = false;
+  uint8_t last_status_value_ = 0;
+
+  std::vector<ScriptedKey> scripted_keys_;  // sorted by time
+  size_t next_scripted_key_ = 0;
+
+  std::vector<MachineObserver*> observers_;
+  uint64_t bus_access_count_ = 0;
+
+  Vga vga_;
+  std::unique_ptr<Pit> pit_;
+  std::unique_ptr<Pic> pic_;
+  std::unique_ptr<Keyboard> keyboard_;
+  std::unique_ptr<Bios> bios_;
+  std::unique_ptr<Dos> dos_;
+  std::unique_ptr<Crt> crt_;
+  std::unique_ptr<Heap> heap_;
+};
+
+// The machine that the demo-facing free functions (pc/access.h) forward to.
+Machine* CurrentMachine();
+void SetCurrentMachine(Machine* machine);
+
+class ScopedCurrentMachine {
+ public:
+  explicit ScopedCurrentMachine(Machine& machine) : previous_(CurrentMachine()) {
+    SetCurrentMachine(&machine);
+  }
+  ~ScopedCurrentMachine() { SetCurrentMachine(previous_); }
+  ScopedCurrentMachine(const ScopedCurrentMachine&) = delete;
+  ScopedCurrentMachine& operator=(const ScopedCurrentMachine&) = delete;
+
+ private:
+  Machine* previous_;
+};
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+// What the hosts can see of a running machine: finished VGA frames, the frame boundaries
+// (rendered or not) and the events the demo reports at its own boundaries. Observers run on
+// the machine's thread, inside the safe point that produced the event; reporting never
+// changes what the demo does or how long it takes in virtual time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// One displayed frame as the monitor would see it: every scanline, every pixel, 0xRRGGBB.
+struct Frame {
+  int width = 0;   // pixels per scanline (320, 360, 720 ...)
+  int height = 0;  // scanlines (400, 480 ...)
+  std::vector<uint32_t> pixels;
+  int64_t start_ps = 0;  // when the beam started the first displayed line
+  int64_t end_ps = 0;    // when the frame (with its retrace) was complete
+  uint64_t number = 0;   // frames since power-on
+};
+
+enum class DemoEventKind {
+  kPartStart,        // index = position in the part sequence, name = procedure name
+  kPartEnd,
+  kTransitionStart,  // name = transition procedure name
+  kTransitionEnd,
+  kModuleStart,      // name = module file name, value = 1 when it loaded
+  kPageShown,        // an accepted MxShowPage or MxSetView
+  kKeyRead,          // the console's ReadKey returned a code
+};
+
+struct DemoEvent {
+  DemoEventKind kind = DemoEventKind::kPartStart;
+  int64_t time_ps = 0;
+  int index = 0;
+  std::string_view name;
+  int value = 0;
+};
+
+class MachineObserver {
+ public:
+  virtual ~MachineObserver() = default;
+  // Asked when a frame starts: should the VGA render it? Rendering costs host time only.
+  virtual bool WantsFrame(int64_t /*start_ps*/, int64_t /*end_ps*/) { return false; }
+  // A rendered frame, once it is complete.
+  virtual void OnFrame(const Frame& /*frame*/) {}
+  // Every frame end, rendered or not: where window hosts pace and inject keys.
+  virtual void OnFrameBoundary(int64_t /*time_ps*/) {}
+  virtual void OnDemoEvent(const DemoEvent& /*event*/) {}
+};
+
+}  // namespace pc
