@@ -23,8 +23,8 @@ extern uint16_t ScreenHeight;
 
 namespace driver {
 
-// Runs DemoDriver on machine (made current for the call) and returns the program's exit
-// code, however the program ended.
-int RunProgram(pc::Machine& machine);
+// Runs the program entry (DemoDriver unless a test names another) on machine, made current
+// for the call, and returns the program's exit code however the program ended.
+int RunProgram(pc::Machine& machine, void (*entry)() = DemoDriver);
 
 }  // namespace driver

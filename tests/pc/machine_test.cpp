@@ -1,0 +1,181 @@
+// The machine's clock, cost profiles, event delivery and interrupt rules.
+#include "pc/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/access.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+
+namespace pc {
+namespace {
+
+struct HandlerLog {
+  int entries = 0;
+  int max_depth = 0;
+  int depth = 0;
+  bool send_eoi = true;
+  int busy_accesses = 0;  // bus accesses the handler makes
+  std::vector<int64_t> times_ps;
+};
+HandlerLog g_log;
+
+void CountingHandler() {
+  ++g_log.entries;
+  ++g_log.depth;
+  g_log.max_depth = std::max(g_log.max_depth, g_log.depth);
+  g_log.times_ps.push_back(CurrentMachine()->now_ps());
+  for (int i = 0; i < g_log.busy_accesses; ++i) Out8(0x80, 0);
+  if (g_log.send_eoi) Out8(Pic::kPortCommand, Pic::kEndOfInterrupt);
+  --g_log.depth;
+}
+
+class MachineTest : public ::testing::Test {
+ protected:
+  MachineTest() : machine_(Config()), current_(machine_) { g_log = HandlerLog{}; }
+  static MachineConfig Config() {
+    MachineConfig config;
+    config.profile = CostProfileId::k486;
+    return config;
+  }
+  void ProgramPit(uint16_t divisor) {
+    Out8(Pit::kPortControl, 0x36);
+    Out8(Pit::kPortCounter0, static_cast<uint8_t>(divisor));
+    Out8(Pit::kPortCounter0, static_cast<uint8_t>(divisor >> 8));
+  }
+  Machine machine_;
+  ScopedCurrentMachine current_;
+};
+
+TEST_F(MachineTest, AccessCostsFollowTheProfile) {
+  struct Case {
+    CostProfileId profile;
+    int64_t vga_port_ps, other_port_ps, memory_ps;
+  };
+  const Case kCases[] = {
+      {CostProfileId::k486, 500'000, 1'000'000, 150'000},
+      {CostProfileId::kIsa, 1'000'000, 1'000'000, 500'000},
+      {CostProfileId::kInstant, 0, 0, 0},
+  };
+  for (const Case& c : kCases) {
+    MachineConfig config;
+    config.profile = c.profile;
+    Machine machine(config);
+    ScopedCurrentMachine current(machine);
+    int64_t before = machine.now_ps();
+    Out8(0x3C8, 0);
+    EXPECT_EQ(machine.now_ps() - before, c.vga_port_ps);
+    before = machine.now_ps();
+    Out8(0x80, 0);
+    EXPECT_EQ(machine.now_ps() - before, c.other_port_ps);
+    before = machine.now_ps();
+    VideoWrite8(0, 0);
+    EXPECT_EQ(machine.now_ps() - before, c.memory_ps);
+  }
+}
+
+TEST_F(MachineTest, PowerOnStartsAtTimeZero) {
+  EXPECT_EQ(machine_.now_ps(), 0);
+  EXPECT_EQ(machine_.pit().divisor(), 65536u);
+}
+
+TEST_F(MachineTest, DelayIsExact) {
+  const int64_t before = machine_.now_ps();
+  machine_.Delay(1234 * kPsPerMs);
+  EXPECT_EQ(machine_.now_ps() - before, 1234 * kPsPerMs);
+}
+
+TEST_F(MachineTest, TimerInterruptsArriveAtTheProgrammedRate) {
+  struct Case {
+    uint16_t divisor;
+    int expected_per_second;
+  };
+  // 1,193,182 Hz / divisor, over one second.
+  const Case kCases[] = {{1193, 1000}, {0, 18}, {11932, 99}, {2, 596591}};
+  for (const Case& c : kCases) {
+    g_log = HandlerLog{};
+    SetIntVec(8, CountingHandler);
+    ProgramPit(c.divisor);
+    machine_.Delay(kPsPerSecond);
+    EXPECT_NEAR(g_log.entries, c.expected_per_second, 1) << c.divisor;
+  }
+}
+
+TEST_F(MachineTest, HandlerRunsAtItsDueTime) {
+  SetIntVec(8, CountingHandler);
+  ProgramPit(1193);
+  // The count is loaded by the last OUT, before that access's own cost.
+  const int64_t loaded_ps = machine_.now_ps() - machine_.cost().other_io_ps;
+  machine_.Delay(5 * kPsPerMs);
+  ASSERT_GE(g_log.times_ps.size(), 4u);
+  const int64_t period_ps = PeriodsToPs(1193, Pit::kInputHz);
+  for (size_t i = 0; i < g_log.times_ps.size(); ++i) {
+    EXPECT_EQ(g_log.times_ps[i], loaded_ps + PeriodsToPs(1193 * static_cast<int64_t>(i + 1),
+                                                         Pit::kInputHz))
+        << i;
+  }
+  EXPECT_GT(period_ps, 0);
+}
+
+TEST_F(MachineTest, HandlerIsNeverReentered) {
+  // Each handler run takes longer than the timer period (3,000 accesses of 1 us at 1 kHz).
+  g_log.busy_accesses = 3000;
+  SetIntVec(8, CountingHandler);
+  ProgramPit(1193);
+  machine_.Delay(50 * kPsPerMs);
+  EXPECT_GT(g_log.entries, 5);
+  EXPECT_EQ(g_log.max_depth, 1);
+}
+
+TEST_F(MachineTest, NoEndOfInterruptBlocksFurtherInterrupts) {
+  g_log.send_eoi = false;
+  SetIntVec(8, CountingHandler);
+  ProgramPit(1193);
+  machine_.Delay(20 * kPsPerMs);
+  EXPECT_EQ(g_log.entries, 1);
+  // A late EOI lets the waiting request through at once.
+  g_log.send_eoi = true;
+  Out8(Pic::kPortCommand, Pic::kEndOfInterrupt);
+  EXPECT_EQ(g_log.entries, 2);
+}
+
+TEST_F(MachineTest, DisabledInterruptsWaitUntilEnabled) {
+  SetIntVec(8, CountingHandler);
+  ProgramPit(1193);
+  DisableInterrupts();
+  machine_.Delay(10 * kPsPerMs);
+  EXPECT_EQ(g_log.entries, 0);
+  EnableInterrupts();
+  // Requests collapse into one pending request, as the controller holds one bit per line.
+  EXPECT_EQ(g_log.entries, 1);
+}
+
+TEST_F(MachineTest, ScriptedKeysReachTheBufferAtTheirTime) {
+  machine_.ScheduleKey(2 * kPsPerMs, 'b', 0x30);
+  machine_.ScheduleKey(1 * kPsPerMs, 'a', 0x1E);
+  machine_.Delay(kPsPerMs / 2);
+  EXPECT_TRUE(machine_.keyboard().empty());
+  machine_.Delay(kPsPerMs);
+  EXPECT_EQ(machine_.keyboard().size(), 1u);
+  machine_.Delay(kPsPerMs);
+  ASSERT_EQ(machine_.keyboard().size(), 2u);
+  EXPECT_EQ(machine_.keyboard().Pop(), 0x1E00 | 'a');
+  EXPECT_EQ(machine_.keyboard().Pop(), 0x3000 | 'b');
+}
+
+TEST_F(MachineTest, RetracePollsSkipIdleTime) {
+  // A wait for the start of vertical retrace: the poll loop costs a handful of reads, not
+  // one per half microsecond, and still returns just after the retrace began.
+  while (In8(0x3DA) & 0x08) {
+  }
+  const uint64_t accesses_before = machine_.bus_access_count();
+  while (!(In8(0x3DA) & 0x08)) {
+  }
+  const uint64_t polls = machine_.bus_access_count() - accesses_before;
+  EXPECT_LT(polls, 2000u);  // two per change of the status bits at most
+  const VgaTiming timing = machine_.vga().Timing();
+  ASSERT_GT(timing.lines_per_frame, 0);
+}
+
+}  // namespace
+}  // namespace pc
