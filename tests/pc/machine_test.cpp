@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/access.h"
+#include "pc/keyboard.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
 
@@ -15,7 +16,8 @@ struct HandlerLog {
   int max_depth = 0;
   int depth = 0;
   bool send_eoi = true;
-  int busy_accesses = 0;  // bus accesses the handler makes
+  int busy_accesses = 0;  // bus accesses the handler makes on each of its first busy_entries runs
+  int busy_entries = 0;
   std::vector<int64_t> times_ps;
 };
 HandlerLog g_log;
@@ -25,7 +27,9 @@ void CountingHandler() {
   ++g_log.depth;
   g_log.max_depth = std::max(g_log.max_depth, g_log.depth);
   g_log.times_ps.push_back(CurrentMachine()->now_ps());
-  for (int i = 0; i < g_log.busy_accesses; ++i) Out8(0x80, 0);
+  if (g_log.entries <= g_log.busy_entries) {
+    for (int i = 0; i < g_log.busy_accesses; ++i) Out8(0x80, 0);
+  }
   if (g_log.send_eoi) Out8(Pic::kPortCommand, Pic::kEndOfInterrupt);
   --g_log.depth;
 }
@@ -118,8 +122,10 @@ TEST_F(MachineTest, HandlerRunsAtItsDueTime) {
 }
 
 TEST_F(MachineTest, HandlerIsNeverReentered) {
-  // Each handler run takes longer than the timer period (3,000 accesses of 1 us at 1 kHz).
-  g_log.busy_accesses = 3000;
+  // The first runs take longer than the timer period (1,500 accesses of 1 us at 1 kHz), so
+  // requests come due while the handler runs; they wait for its return.
+  g_log.busy_accesses = 1500;
+  g_log.busy_entries = 3;
   SetIntVec(8, CountingHandler);
   ProgramPit(1193);
   machine_.Delay(50 * kPsPerMs);

@@ -3,9 +3,15 @@
 // scan-out that turns memory into RGB frames line by line.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "pc/observer.h"
+#include "pc/vga/registers.h"
+#include "pc/vga/scan_cursor.h"
+#include "pc/vga/timing.h"
 
 namespace pc {
 
@@ -20,9 +26,9 @@ struct VgaTiming {
   int64_t dot_clock_hz = 0;
   int dots_per_line = 0;
   int lines_per_frame = 0;
-  int display_lines = 0;          // scanlines shown (VDE + 1)
+  int display_lines = 0;  // scanlines shown (VDE + 1)
   int retrace_start_line = 0;
-  int retrace_end_line = 0;       // first line after the retrace
+  int retrace_end_line = 0;  // first line after the retrace
   double refresh_hz = 0;
 };
 
@@ -60,6 +66,143 @@ class Vga {
   uint64_t frame_number() const;
   // The whole screen as it would be scanned out now, without waiting for a frame.
   Frame RenderNow();
+  // The same into a caller's frame, reusing its pixel storage.
+  void RenderNow(Frame& frame);
+
+  // More inspection: the latches, the DAC's PEL mask, the frame in progress.
+  uint32_t latches() const { return latch_; }  // byte n = plane n
+  uint8_t PelMask() const { return dac_.pel_mask; }
+  int64_t frame_start_ps() const { return clock_.start_ps; }
+  int64_t frame_end_ps() const { return frame_end_ps_; }
+  // When the current frame's vertical retrace begins.
+  int64_t retrace_start_ps() const { return clock_.LineStartPs(clock_.timing.retrace_start_line); }
+  // The start address (with byte pan) the frame in progress scans from.
+  uint16_t displayed_start_address() const { return frame_start_address_; }
+  bool rendering() const { return rendering_; }
+
+ private:
+  // Register state by unit.
+  struct AttributeState {
+    std::array<uint8_t, vga::kAttrCount> regs{};
+    uint8_t index = 0;
+    bool palette_source = false;  // index bit 5: the display runs from the palette
+    bool expect_data = false;     // the flip-flop: the next 3C0h write is data
+  };
+  struct DacState {
+    std::array<DacColor, 256> colors{};
+    uint8_t pel_mask = 0xFF;
+    uint8_t write_index = 0;
+    uint8_t write_component = 0;
+    uint8_t read_index = 0;
+    uint8_t read_component = 0;
+    bool read_mode = false;  // the last address written was 3C7h
+  };
+  enum class Addressing : uint8_t { kPlanar, kChain4, kOddEven };
+
+  // vga.cpp: port dispatch.
+  bool CrtcAt3Dx() const { return (misc_ & 0x01) != 0; }
+  uint8_t InputStatus0() const;
+  // sequencer.cpp
+  void WriteSequencer(uint8_t value);
+  // graphics.cpp: the graphics controller and the write/read pipeline.
+  void WriteGraphics(uint8_t value);
+  uint32_t PipelineWrite(uint8_t value) const;
+  uint8_t PipelineRead(uint32_t offset) const;
+  // memory.cpp: window decode and write-path state derived from the registers.
+  void UpdateDecode();
+  // crtc.cpp
+  void WriteCrtc(uint8_t value);
+  uint16_t CrtcStartAddress() const;
+  // attribute.cpp
+  void WriteAttribute(uint8_t value);
+  uint8_t ReadAttributeIndex() const;
+  // dac.cpp
+  void WriteDacData(uint8_t value);
+  uint8_t ReadDacData();
+  void RebuildColorTables();
+  // timing.cpp: input status 1 from the frame clock.
+  uint8_t InputStatus1(int64_t now_ps) const;
+  // frame.cpp: the frame lifecycle, start-address latch and beam catch-up.
+  void BeginFrame(int64_t start_ps, bool new_epoch);
+  void AskObservers();
+  void LatchStartAddress();
+  void LatchStartIfRetraceBegan();
+  inline void CatchUpIfDue();  // beam.h
+  void CatchUp();
+  // scanout.cpp: the vertical walk and the graphics line renderers.
+  vga::ScanCursor FrameCursor(uint16_t start_address, uint8_t pixel_panning,
+                         uint8_t preset_row_scan) const;
+  vga::FrameGeometry CurrentGeometry(const vga::FrameTiming& timing) const;
+  void RenderLines(vga::ScanCursor& cursor, int line_count, uint32_t* pixels, int width);
+  void RenderLine(const vga::ScanCursor& cursor, uint32_t* out, int width);
+  void AdvanceCursor(vga::ScanCursor& cursor) const;
+  void Render256Line(const vga::ScanCursor& cursor, uint32_t* out, int width);
+  void RenderPlanarLine(const vga::ScanCursor& cursor, uint32_t* out, int width);
+  uint16_t MemoryAddress(uint16_t ma, uint8_t row_scan) const;
+  int CountShift() const;  // character clocks per address counter step, as a shift
+  // text_scanout.cpp
+  void RenderTextLine(const vga::ScanCursor& cursor, uint32_t* out, int width);
+
+  Machine& machine_;
+
+  // The planes, interleaved: one word per planar address, byte n = plane n, so latches,
+  // masked writes and the 256-colour fetch are single word operations.
+  std::unique_ptr<std::array<uint32_t, vga::kPlaneSize>> planes_;
+  uint32_t latch_ = 0;
+
+  uint8_t misc_ = 0;
+  uint8_t feature_control_ = 0;
+  uint8_t vga_enable_ = 0;
+  uint8_t seq_index_ = 0;
+  std::array<uint8_t, vga::kSeqCount> seq_{};
+  uint8_t gc_index_ = 0;
+  std::array<uint8_t, vga::kGcCount> gc_{};
+  uint8_t crtc_index_ = 0;
+  std::array<uint8_t, vga::kCrtcCount> crtc_{};
+  AttributeState attr_;
+  DacState dac_;
+
+  // Decode and write-path state, recomputed on every register write that changes it.
+  uint32_t window_base_ = 0;
+  uint32_t window_size_ = 0;  // 0: decoding disabled
+  Addressing write_addressing_ = Addressing::kPlanar;
+  Addressing read_addressing_ = Addressing::kPlanar;
+  uint32_t plane_mask32_ = 0;  // SR2, one byte per plane
+  bool fast_write_ = false;    // write mode 0 as a plain replicated store
+  uint32_t set_reset32_ = 0;
+  uint32_t enable_set_reset32_ = 0;
+  uint32_t bit_mask32_ = 0;
+  uint32_t color_compare32_ = 0;
+  uint32_t color_care32_ = 0;
+
+  // Colours as the display produces them, rebuilt when the DAC or the attribute palette
+  // changed: 256-colour pixel bytes, the 16 attribute colours, the overscan colour.
+  bool colors_dirty_ = true;
+  std::array<uint32_t, 256> lut256_{};
+  std::array<uint32_t, 16> lut16_{};
+  uint32_t overscan_rgb_ = 0;
+
+  // The frame in progress.
+  vga::FrameClock clock_;
+  int64_t epoch_ps_ = 0;      // start of the run of frames with the same timing
+  int64_t epoch_frames_ = 0;  // frames since epoch_ps_
+  int64_t frame_end_ps_ = 0;
+  uint64_t frame_number_ = 0;
+  vga::FrameGeometry geometry_;
+  // The start address latch: what the next frame scans from.
+  bool start_latched_ = false;
+  uint16_t next_start_address_ = 0;
+  uint16_t frame_start_address_ = 0;
+  // Beam racing: lines of the frame already drawn, and when the next one starts.
+  bool rendering_ = false;
+  int64_t catch_up_due_ps_ = INT64_MAX;  // INT64_MAX when no frame is being rendered
+  vga::ScanCursor cursor_;
+  Frame frame_;
+  std::vector<MachineObserver*> wanting_;
+
+  // Scratch for one scanline: pixel bytes or colours before panning.
+  std::array<uint8_t, vga::kMaxLinePixels + 64> line_bytes_{};
+  std::array<uint32_t, vga::kMaxLinePixels + 64> line_rgb_{};
 };
 
 }  // namespace pc

@@ -1,0 +1,71 @@
+// The machine thread: one Machine, made and run here from start to end, so that nothing
+// else touches it; frames leave through the triple buffer, keys arrive through the ring.
+#include "host/machine_thread.h"
+
+#include "driver/demo_driver.h"
+#include "host/recorders.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/vga/vga.h"
+
+namespace host {
+
+WallClockPacer::Clock::time_point WallClockPacer::DueAt(int64_t time_ps, Clock::time_point now) {
+  Clock::time_point due = anchor_ + ToDuration(time_ps);
+  if (now - due > kMaxLag) {
+    anchor_ = now - ToDuration(time_ps);
+    due = now;
+  }
+  return due;
+}
+
+void WindowLink::Publish(const pc::Frame& frame) {
+  pc::Frame& slot = frames_.back();
+  slot.width = frame.width;
+  slot.height = frame.height;
+  slot.pixels.assign(frame.pixels.begin(), frame.pixels.end());  // within reserved capacity
+  slot.start_ps = frame.start_ps;
+  slot.end_ps = frame.end_ps;
+  slot.number = frame.number;
+  frames_.Publish();
+}
+
+void WindowLink::OnFrameBoundary(int64_t time_ps) {
+  // Keys typed since the last frame reach the BIOS buffer now; a full buffer drops them,
+  // as the BIOS does.
+  PcKey key;
+  while (keys_.Pop(key)) machine_.keyboard().Push(key.ascii, key.scan);
+  if (stop_.load(std::memory_order_acquire)) throw pc::ProgramExit{0};
+  const auto due = pacer_.DueAt(time_ps, WallClockPacer::Clock::now());
+  std::this_thread::sleep_until(due);
+  if (stop_.load(std::memory_order_acquire)) throw pc::ProgramExit{0};
+}
+
+void MachineThread::Start() {
+  // Room for the largest scan-out (720x480) in every slot, so publishing never allocates.
+  for (pc::Frame& slot : frames_.slots()) slot.pixels.reserve(720 * 480);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void MachineThread::Stop() {
+  stop_.store(true, std::memory_order_release);
+  if (thread_.joinable()) thread_.join();
+}
+
+void MachineThread::Run() {
+  Recorders recorders(options_);
+  pc::Machine machine(MakeMachineConfig(options_, executable_, LocalClockSeconds()));
+  WindowLink link(machine, frames_, keys_, stop_);
+  machine.AddObserver(&link);
+  recorders.Attach(machine);
+  link.Start();
+  int exit_code = driver::RunProgram(machine);
+  machine.RemoveObserver(&link);
+  // What stays on screen: the display as the program left it.
+  link.Publish(machine.vga().RenderNow());
+  if (!recorders.Finish(machine, exit_code)) exit_code = kOutputFailedExitCode;
+  exit_code_.store(exit_code, std::memory_order_release);
+  finished_.store(true, std::memory_order_release);
+}
+
+}  // namespace host

@@ -1,0 +1,255 @@
+// Command-line parsing: a table of options, each with the one-line help and the handler that
+// checks its value, then the rules that tie options together.
+#include "host/options.h"
+
+#include <algorithm>
+
+#include "pc/time.h"
+
+namespace host {
+namespace {
+
+constexpr int64_t kMaxSeconds = 1'000'000;
+constexpr int kFractionDigits = 12;  // picoseconds
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+// Returns an error text (without the program name) or an empty string.
+using Handler = std::string (*)(std::string_view value, Options& options);
+
+std::optional<uint64_t> ParseCount(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return value;
+}
+
+std::string ParseTimeList(std::string_view value, std::vector<int64_t>& out) {
+  if (value.empty()) return "expected a list of virtual seconds, got ''";
+  size_t begin = 0;
+  while (begin <= value.size()) {
+    const size_t comma = std::min(value.find(',', begin), value.size());
+    const std::string_view item = value.substr(begin, comma - begin);
+    const std::optional<int64_t> time_ps = ParseSeconds(item);
+    if (!time_ps) {
+      if (!item.empty() && item.front() == '-') return "negative time " + Quoted(item);
+      return "bad time " + Quoted(item) + " (virtual seconds, such as 2 or 0.5)";
+    }
+    out.push_back(*time_ps);
+    begin = comma + 1;
+  }
+  return {};
+}
+
+std::string OnHelp(std::string_view, Options& options) {
+  options.help = true;
+  return {};
+}
+std::string OnHeadless(std::string_view, Options& options) {
+  options.headless = true;
+  return {};
+}
+std::string OnFullscreen(std::string_view, Options& options) {
+  options.fullscreen = true;
+  return {};
+}
+std::string OnFrames(std::string_view value, Options& options) {
+  if (value.empty()) return "expected a directory";
+  options.frames_dir = std::filesystem::path(value);
+  return {};
+}
+std::string OnTimeline(std::string_view value, Options& options) {
+  if (value.empty()) return "expected a file name";
+  options.timeline_file = std::filesystem::path(value);
+  return {};
+}
+std::string OnAt(std::string_view value, Options& options) {
+  return ParseTimeList(value, options.at_ps);
+}
+std::string OnKeys(std::string_view value, Options& options) {
+  return ParseTimeList(value, options.keys_ps);
+}
+std::string OnEvery(std::string_view value, Options& options) {
+  const std::optional<uint64_t> count = ParseCount(value);
+  if (!count || *count < 1)
+    return "expected a whole number of frames from 1 up, got " + Quoted(value);
+  options.every = *count;
+  return {};
+}
+std::string OnClock(std::string_view value, Options& options) {
+  const std::optional<int> clock_s = ParseClock(value);
+  if (!clock_s) return "expected a time of day HH:MM:SS, got " + Quoted(value);
+  options.clock_s = *clock_s;
+  return {};
+}
+std::string OnMachine(std::string_view value, Options& options) {
+  const std::optional<pc::CostProfileId> profile = pc::CostProfileByName(value);
+  if (!profile) return "expected 486, isa or instant, got " + Quoted(value);
+  options.profile = *profile;
+  return {};
+}
+std::string OnScale(std::string_view value, Options& options) {
+  const std::optional<uint64_t> scale = ParseCount(value);
+  if (!scale || *scale < static_cast<uint64_t>(kMinScale) ||
+      *scale > static_cast<uint64_t>(kMaxScale)) {
+    return "expected a whole number from " + std::to_string(kMinScale) + " to " +
+           std::to_string(kMaxScale) + ", got " + Quoted(value);
+  }
+  options.scale = static_cast<int>(*scale);
+  return {};
+}
+
+struct OptionSpec {
+  std::string_view name;
+  std::string_view value_name;  // empty for a flag
+  std::string_view help;
+  Handler handler;
+};
+
+constexpr OptionSpec kOptionSpecs[] = {
+    {"--headless", "", "run without a window or sound, as fast as the host allows", OnHeadless},
+    {"--frames", "DIR", "write PNG snapshots into DIR (with --at or --every)", OnFrames},
+    {"--at", "T,...", "snapshot the frame on screen at these virtual seconds (at-T.png)", OnAt},
+    {"--every", "N", "snapshot every Nth frame: 0, N, 2N ... (frame-NNNNNN.png)", OnEvery},
+    {"--timeline", "FILE", "write the parts, transitions and modules with their times as JSON",
+     OnTimeline},
+    {"--keys", "T,...", "press a key (Space) at these virtual seconds", OnKeys},
+    {"--clock", "HH:MM:SS",
+     "the DOS time of day at power-on (headless: 12:00:00, window: local time)", OnClock},
+    {"--machine", "486|isa|instant", "the speed of the virtual PC's buses (default 486)",
+     OnMachine},
+    {"--scale", "N", "window size N x 320 by N x 240 (default 3)", OnScale},
+    {"--fullscreen", "", "start in fullscreen (Alt+Enter or F11 toggles)", OnFullscreen},
+    {"--help", "", "show this list and exit", OnHelp},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+std::string CheckCombination(const Options& options) {
+  if (!options.at_ps.empty() && !options.frames_dir) return "--at needs --frames DIR";
+  if (options.every > 0 && !options.frames_dir) return "--every needs --frames DIR";
+  if (options.frames_dir && options.at_ps.empty() && options.every == 0) {
+    return "--frames needs --at T,... or --every N";
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseSeconds(std::string_view text) {
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  int64_t seconds = 0;
+  for (char c : whole) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+    if (seconds > kMaxSeconds) return std::nullopt;
+  }
+  int64_t fraction_ps = 0;
+  int64_t digit_ps = pc::kPsPerSecond;
+  for (size_t i = 0; i < fraction.size(); ++i) {
+    const char c = fraction[i];
+    if (c < '0' || c > '9') return std::nullopt;
+    // Digits beyond the picosecond are checked but do not count.
+    if (i < static_cast<size_t>(kFractionDigits)) {
+      digit_ps /= 10;
+      fraction_ps += (c - '0') * digit_ps;
+    }
+  }
+  return seconds * pc::kPsPerSecond + fraction_ps;
+}
+
+std::optional<int> ParseClock(std::string_view text) {
+  int fields[3] = {0, 0, 0};
+  size_t begin = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t end = i < 2 ? text.find(':', begin) : text.size();
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view field = text.substr(begin, end - begin);
+    if (field.empty() || field.size() > 2) return std::nullopt;
+    for (char c : field) {
+      if (c < '0' || c > '9') return std::nullopt;
+      fields[i] = fields[i] * 10 + (c - '0');
+    }
+    begin = end + 1;
+  }
+  if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+  return fields[0] * 3600 + fields[1] * 60 + fields[2];
+}
+
+ParseResult ParseOptions(std::span<const std::string_view> arguments) {
+  ParseResult result;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view name = arguments[i];
+    std::optional<std::string_view> inline_value;
+    if (const size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+      inline_value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) {
+      result.error = name.starts_with("-") ? "quirn: unknown option " + Quoted(name)
+                                           : "quirn: unexpected argument " + Quoted(name);
+      return result;
+    }
+    std::string_view value;
+    if (spec->value_name.empty()) {
+      if (inline_value) {
+        result.error = "quirn: " + std::string(name) + " takes no value";
+        return result;
+      }
+    } else if (inline_value) {
+      value = *inline_value;
+    } else if (i + 1 < arguments.size()) {
+      value = arguments[++i];
+    } else {
+      result.error =
+          "quirn: " + std::string(name) + " needs a value (" + std::string(spec->value_name) + ")";
+      return result;
+    }
+    if (std::string error = spec->handler(value, result.options); !error.empty()) {
+      result.error = "quirn: " + std::string(name) + ": " + error;
+      return result;
+    }
+  }
+  if (result.options.help) return result;
+  if (std::string error = CheckCombination(result.options); !error.empty()) {
+    result.error = "quirn: " + error;
+    return result;
+  }
+  std::vector<int64_t>& at_ps = result.options.at_ps;
+  std::sort(at_ps.begin(), at_ps.end());
+  at_ps.erase(std::unique(at_ps.begin(), at_ps.end()), at_ps.end());
+  return result;
+}
+
+std::string HelpText() {
+  std::string text =
+      "usage: quirn [options]\n"
+      "Plays the show in a window; with --headless, runs it without one.\n\n";
+  size_t width = 0;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    width = std::max(width, spec.name.size() + 1 + spec.value_name.size());
+  }
+  for (const OptionSpec& spec : kOptionSpecs) {
+    std::string left = std::string(spec.name);
+    if (!spec.value_name.empty()) left += " " + std::string(spec.value_name);
+    text += "  " + left + std::string(width + 2 - left.size(), ' ') + std::string(spec.help) + "\n";
+  }
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// The command line of quirn: what the viewer asked for, checked and turned into plain
+// values (times in virtual picoseconds), and the text of --help.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/cost_profile.h"
+
+namespace host {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::optional<std::filesystem::path> frames_dir;
+  std::vector<int64_t> at_ps;  // --at, sorted, without repeats
+  uint64_t every = 0;          // --every; 0 when not asked for
+  std::optional<std::filesystem::path> timeline_file;
+  std::vector<int64_t> keys_ps;  // --keys, in the order given
+  std::optional<int> clock_s;    // --clock as seconds since midnight
+  pc::CostProfileId profile = pc::CostProfileId::k486;
+  int scale = 3;
+  bool fullscreen = false;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // one line, starting with "quirn: ", when the command line is bad
+  bool ok() const { return error.empty(); }
+};
+
+constexpr int kMinScale = 1;
+constexpr int kMaxScale = 16;
+
+// Parses the arguments after the program name. Values follow their option as the next
+// argument or after '=' (--scale 2, --scale=2).
+ParseResult ParseOptions(std::span<const std::string_view> arguments);
+
+// A decimal number of seconds ("2", "0.5", ".25") as picoseconds; nullopt when it is not
+// one (signs, exponents, empty, or beyond a million seconds).
+std::optional<int64_t> ParseSeconds(std::string_view text);
+// "HH:MM:SS" as seconds since midnight.
+std::optional<int> ParseClock(std::string_view text);
+
+// The --help text: one line per option.
+std::string HelpText();
+
+}  // namespace host

@@ -1,0 +1,32 @@
+// The start-up check of the program file: it must be exactly its own ELF image followed by
+// a complete picture store, or the demo would read pictures from the wrong bytes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace host {
+
+// 24 records of 320x200 pixels and a 768-byte palette.
+constexpr uint64_t kPictureRecordBytes = 64'000 + 768;
+constexpr uint64_t kPictureCount = 24;
+constexpr uint64_t kPictureStoreBytes = kPictureRecordBytes * kPictureCount;
+
+struct PackageCheck {
+  bool ok = false;
+  uint64_t image_bytes = 0;  // the ELF image, when the file is one
+  uint64_t file_bytes = 0;
+  std::string message;  // one line, starting with "quirn: ", when not ok
+};
+
+// Where the ELF image in the file at path ends: the largest end of the headers, the section
+// header table, any section's file data (NOBITS sections have none) and any segment's file
+// data. nullopt when the file cannot be read or is no ELF file.
+std::optional<uint64_t> ElfImageBytes(const std::filesystem::path& path);
+
+// Checks that the file at path is its ELF image and a complete picture store, nothing more.
+PackageCheck CheckPackage(const std::filesystem::path& path);
+
+}  // namespace host

@@ -1,0 +1,122 @@
+// The graphics controller: set/reset, colour compare, rotate and function, read map
+// select, mode (write modes 0-3, read modes 0/1), memory map and bit mask, and the data
+// pipeline between the CPU byte and the four latched plane bytes.
+#include "pc/machine.h"
+#include "pc/vga/vga.h"
+
+namespace pc {
+
+using namespace vga;
+
+namespace {
+
+// Bit n of a 4-bit value to a full byte in byte n of a word: a colour across the planes.
+constexpr uint32_t ExpandPlanes(uint8_t bits) {
+  return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
+         ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
+}
+
+constexpr uint32_t Replicate(uint8_t value) {
+  return value * 0x01010101u;
+}
+
+constexpr uint8_t RotateRight(uint8_t value, int count) {
+  return static_cast<uint8_t>(value >> count | value << ((8 - count) & 7));
+}
+
+}  // namespace
+
+void Vga::WriteGraphics(uint8_t value) {
+  // Nothing here changes the scanned picture; the derived write-path state follows.
+  gc_[gc_index_] = value;
+  UpdateDecode();
+}
+
+uint32_t Vga::PipelineWrite(uint8_t value) const {
+  const uint8_t rotate = gc_[kGcDataRotate] & 7;
+  uint32_t data = 0;
+  uint32_t mask = bit_mask32_;
+  switch (gc_[kGcMode] & 3) {
+    case 0:
+      // Rotated CPU byte to every plane, set/reset substituted where it is enabled.
+      data = Replicate(RotateRight(value, rotate));
+      data = (data & ~enable_set_reset32_) | (set_reset32_ & enable_set_reset32_);
+      break;
+    case 1:
+      return latch_;
+    case 2:
+      data = ExpandPlanes(value & 0x0F);
+      break;
+    default:
+      // The rotated byte ANDed with the bit mask is the mask; set/reset is the colour.
+      data = set_reset32_;
+      mask = Replicate(RotateRight(value, rotate)) & bit_mask32_;
+      break;
+  }
+  switch ((gc_[kGcDataRotate] >> 3) & 3) {
+    case 1:
+      data &= latch_;
+      break;
+    case 2:
+      data |= latch_;
+      break;
+    case 3:
+      data ^= latch_;
+      break;
+    default:
+      break;
+  }
+  return (data & mask) | (latch_ & ~mask);
+}
+
+uint8_t Vga::PipelineRead(uint32_t offset) const {
+  if (gc_[kGcMode] & kGcModeReadCompare) {
+    // Read mode 1: a bit is 1 where every plane that matters equals its compare colour.
+    const uint32_t differs = (latch_ ^ color_compare32_) & color_care32_;
+    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
+  }
+  int plane = gc_[kGcReadMapSelect] & 3;
+  if (read_addressing_ == Addressing::kChain4) {
+    plane = static_cast<int>(offset & 3);
+  } else if (read_addressing_ == Addressing::kOddEven) {
+    plane = (plane & 2) | static_cast<int>(offset & 1);
+  }
+  return static_cast<uint8_t>(latch_ >> (plane * 8));
+}
+
+void Vga::UpdateDecode() {
+  // The window: GR6 bits 3-2, and nothing at all while misc bit 1 disables the RAM.
+  static constexpr uint32_t kWindowBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+  static constexpr uint32_t kWindowSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
+  const int map = (gc_[kGcMisc] >> 2) & 3;
+  window_base_ = kWindowBase[map];
+  window_size_ = (misc_ & kMiscRamEnable) ? kWindowSize[map] : 0;
+
+  const uint8_t memory_mode = seq_[kSeqMemoryMode];
+  if (memory_mode & kSeqChain4) {
+    write_addressing_ = Addressing::kChain4;
+  } else if (!(memory_mode & kSeqOddEvenOff)) {
+    write_addressing_ = Addressing::kOddEven;
+  } else {
+    write_addressing_ = Addressing::kPlanar;
+  }
+  if (memory_mode & kSeqChain4) {
+    read_addressing_ = Addressing::kChain4;
+  } else if (gc_[kGcMode] & kGcModeHostOddEven) {
+    read_addressing_ = Addressing::kOddEven;
+  } else {
+    read_addressing_ = Addressing::kPlanar;
+  }
+  plane_mask32_ = ExpandPlanes(seq_[kSeqMapMask] & 0x0F);
+
+  set_reset32_ = ExpandPlanes(gc_[kGcSetReset] & 0x0F);
+  enable_set_reset32_ = ExpandPlanes(gc_[kGcEnableSetReset] & 0x0F);
+  bit_mask32_ = Replicate(gc_[kGcBitMask]);
+  color_compare32_ = ExpandPlanes(gc_[kGcColorCompare] & 0x0F);
+  color_care32_ = ExpandPlanes(gc_[kGcColorDontCare] & 0x0F);
+  // The common case, a plain store of the byte to the enabled planes.
+  fast_write_ = (gc_[kGcMode] & 3) == 0 && enable_set_reset32_ == 0 &&
+                (gc_[kGcDataRotate] & 0x1F) == 0 && gc_[kGcBitMask] == 0xFF;
+}
+
+}  // namespace pc

@@ -1,0 +1,121 @@
+// The built program run headless, as a viewer or a script would run it: exit code,
+// timeline, snapshots of the closing screen, and runs that repeat exactly.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "support/png_read.h"
+
+namespace fs = std::filesystem;
+using testing_support::ReadFileBytes;
+using testing_support::ReadPng;
+using testing_support::RgbImage;
+
+namespace {
+
+int RunQuirn(const std::string& arguments) {
+  const std::string command = std::string(QUIRN_BINARY) + " " + arguments + " >/dev/null 2>&1";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("quirn-e2e-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+constexpr uint32_t kBlack = 0x000000, kGrey = 0xAAAAAA, kGreen = 0x55FF55;
+
+// One 9x16 cell of the 720x400 text screen; rows and columns counted from 1.
+bool CellHasColor(const RgbImage& image, int row, int column, uint32_t color) {
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      if (image.at((column - 1) * 9 + x, (row - 1) * 16 + y) == color) return true;
+    }
+  }
+  return false;
+}
+
+TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
+  const fs::path dir = FreshDir("closing");
+  const fs::path timeline = dir / "run.json";
+  ASSERT_EQ(RunQuirn("--headless --timeline " + timeline.string() + " --frames " +
+                     (dir / "shots").string() + " --at 0.5,2,9.9"),
+            0);
+  const std::string json = ReadText(timeline);
+  EXPECT_NE(json.find("\"machine\":\"486\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"exit_code\":0"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"parts\":[]"), std::string::npos) << json;
+
+  for (const char* name : {"at-0.500.png", "at-2.000.png", "at-9.900.png"}) {
+    RgbImage image;
+    ASSERT_TRUE(ReadPng((dir / "shots" / name).string(), image)) << name;
+    ASSERT_EQ(image.width, 720);
+    ASSERT_EQ(image.height, 400);
+  }
+  RgbImage screen;
+  ASSERT_TRUE(ReadPng((dir / "shots" / "at-9.900.png").string(), screen));
+  // Empty rows, the green banner, the grey frame.
+  for (int column = 1; column <= 80; ++column) {
+    EXPECT_FALSE(CellHasColor(screen, 2, column, kGrey) || CellHasColor(screen, 2, column, kGreen));
+  }
+  int green_cells = 0;
+  for (int row = 4; row <= 11; ++row) {
+    for (int column = 1; column <= 80; ++column) green_cells += CellHasColor(screen, row, column, kGreen);
+  }
+  EXPECT_GT(green_cells, 150);
+  EXPECT_TRUE(CellHasColor(screen, 10, 3, kGrey));   // "."
+  EXPECT_TRUE(CellHasColor(screen, 13, 6, kGrey));   // the note
+  EXPECT_FALSE(CellHasColor(screen, 13, 6, kGreen));
+  EXPECT_TRUE(CellHasColor(screen, 14, 3, kGrey));   // lower-left corner
+
+  // Line-graphics characters (C0-DF) repeat their 8th column into the 9th, so the bottom
+  // bar's horizontal lines join up; '-' keeps a background 9th column.
+  const int bar_top = 13 * 16;
+  int line_y = -1;
+  for (int y = 0; y < 16 && line_y < 0; ++y) {
+    bool full = true;
+    for (int x = 0; x < 8; ++x) full = full && screen.at(3 * 9 + x, bar_top + y) == kGrey;
+    if (full) line_y = bar_top + y;
+  }
+  ASSERT_GE(line_y, 0) << "no horizontal line in the 0xC4 cell";
+  EXPECT_EQ(screen.at(3 * 9 + 8, line_y), kGrey);
+  for (int y = bar_top; y < bar_top + 16; ++y) EXPECT_EQ(screen.at(4 * 9 + 8, y), kBlack);
+}
+
+TEST(HeadlessRun, SameOptionsGiveIdenticalFrames) {
+  const fs::path first = FreshDir("det1"), second = FreshDir("det2");
+  ASSERT_EQ(RunQuirn("--headless --frames " + first.string() + " --every 7"), 0);
+  ASSERT_EQ(RunQuirn("--headless --frames " + second.string() + " --every 7"), 0);
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(first)) {
+    const fs::path other = second / entry.path().filename();
+    ASSERT_TRUE(fs::exists(other)) << other;
+    EXPECT_EQ(ReadFileBytes(entry.path().string()), ReadFileBytes(other.string())) << other;
+    ++compared;
+  }
+  EXPECT_GE(compared, 8);  // over a second of 70 Hz frames, every 7th
+  EXPECT_EQ(compared, std::distance(fs::directory_iterator(second), fs::directory_iterator{}));
+}
+
+TEST(HeadlessRun, BadOptionsExitWithCodeTwo) {
+  EXPECT_EQ(RunQuirn("--headless --no-such-option"), 2);
+  EXPECT_EQ(RunQuirn("--headless --machine 386"), 2);
+}
+
+}  // namespace

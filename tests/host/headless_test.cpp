@@ -1,0 +1,84 @@
+// The built program run headless from the command line: exit codes, the files it writes,
+// --help, bad options, and the start-up check of the program file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exit_code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+RunResult Run(const std::string& program, const std::string& arguments) {
+  RunResult result;
+  const std::string command = program + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+    result.output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("quirn-host-" + name + "-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  return dir;
+}
+
+TEST(Headless, WritesTimelineAndSnapshots) {
+  const fs::path dir = FreshDir("run");
+  const fs::path shots = dir / "shots" / "nested";
+  const RunResult run =
+      Run(QUIRN_BINARY, "--headless --machine instant --timeline " + (dir / "run.json").string() +
+                            " --frames " + shots.string() + " --at 0.25,1 --keys 0.1");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(fs::exists(shots / "at-0.250.png"));
+  EXPECT_TRUE(fs::exists(shots / "at-1.000.png"));
+  std::ifstream in(dir / "run.json");
+  std::stringstream json;
+  json << in.rdbuf();
+  EXPECT_EQ(json.str().rfind("{\"machine\":\"instant\",\"parts\":[", 0), 0u) << json.str();
+  EXPECT_NE(json.str().find("\"exit_code\":0}"), std::string::npos) << json.str();
+  fs::remove_all(dir);
+}
+
+TEST(Headless, HelpAndBadOptions) {
+  const RunResult help = Run(QUIRN_BINARY, "--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.output.find("--timeline FILE"), std::string::npos) << help.output;
+
+  const RunResult bad = Run(QUIRN_BINARY, "--headless --frames /tmp/x");
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.output, "quirn: --frames needs --at T,... or --every N\n");
+}
+
+TEST(Headless, ProgramWithoutItsPicturesRefusesToStart) {
+  // The linked image alone, before the picture store is appended.
+  const fs::path image = fs::path(QUIRN_BUILD_DIR) / "quirn-image";
+  ASSERT_TRUE(fs::exists(image));
+  const RunResult run = Run(image.string(), "--headless");
+  EXPECT_EQ(run.exit_code, 1);
+  const uintmax_t size = fs::file_size(image);
+  EXPECT_EQ(run.output, "quirn: " + fs::canonical(image).string() + ": expected " +
+                            std::to_string(size + 1'554'432) + " bytes (" + std::to_string(size) +
+                            "-byte program image and a 1554432-byte picture store), found " +
+                            std::to_string(size) + "\n");
+}
+
+}  // namespace
