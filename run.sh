@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIRN_BENCH=OFF >/dev/null
-cmake --build build --target quirn
+cmake --build build --target quirn-program
 exec ./build/quirn "$@"

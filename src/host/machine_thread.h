@@ -32,7 +32,8 @@ class WallClockPacer {
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kMaxLag = std::chrono::milliseconds(100);
 
-  void Start(int64_t time_ps) { anchor_ = Clock::now() - ToDuration(time_ps); }
+  // Virtual time_ps is due at wall time now.
+  void Start(int64_t time_ps, Clock::time_point now) { anchor_ = now - ToDuration(time_ps); }
   // The wall time at which virtual time_ps is due, re-anchoring if now is too late for it.
   Clock::time_point DueAt(int64_t time_ps, Clock::time_point now);
   static Clock::duration ToDuration(int64_t time_ps) {
@@ -50,7 +51,8 @@ class WindowLink : public pc::MachineObserver {
              const std::atomic<bool>& stop)
       : machine_(machine), frames_(frames), keys_(keys), stop_(stop) {}
 
-  void Start() { pacer_.Start(0); }
+  // The program starts now, at virtual time 0.
+  void Start() { pacer_.Start(0, WallClockPacer::Clock::now()); }
   // The window shows every frame.
   bool WantsFrame(int64_t, int64_t) override { return true; }
   void OnFrame(const pc::Frame& frame) override { Publish(frame); }

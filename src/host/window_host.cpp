@@ -7,6 +7,8 @@
 #include "host/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -39,6 +41,31 @@ bool IsFullscreenToggle(const SDL_Keysym& key) {
   const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
   return enter && (key.mod & KMOD_ALT) != 0;
 }
+
+// Sends this process's stderr to /dev/null for its lifetime. Only used before the machine
+// thread starts, so nothing of ours is lost.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class WindowSession {
  public:
@@ -80,14 +107,19 @@ class WindowSession {
 
  private:
   void OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "quirn: no sound: %s\n", SDL_GetError());
-      return;
-    }
     std::string error;
-    if (!audio_.Open(audio_ring_, error)) {
-      std::fprintf(stderr, "quirn: no sound: %s\n", error.c_str());
+    bool opened = false;
+    {
+      // Sound libraries (ALSA's above all) print their own complaints while SDL probes
+      // them; the viewer gets one line from us instead.
+      QuietStderr quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+      } else {
+        opened = audio_.Open(audio_ring_, error);
+      }
     }
+    if (!opened) std::fprintf(stderr, "quirn: no sound: %s\n", error.c_str());
   }
 
   void Handle(const SDL_Event& event) {

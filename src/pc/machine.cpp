@@ -54,6 +54,16 @@ Machine::~Machine() {
 
 uint8_t Machine::In8(uint16_t port) {
   uint8_t value = 0xFF;
+  if (port_trace_ != nullptr) {
+    value = In8Untraced(port);
+    port_trace_->push_back(PortAccess{port, value, false, now_ps_});
+    return value;
+  }
+  return In8Untraced(port);
+}
+
+uint8_t Machine::In8Untraced(uint16_t port) {
+  uint8_t value = 0xFF;
   if (IsVgaPort(port)) {
     value = vga_.In(port);
     if (port == kPortInputStatus1) {
@@ -83,6 +93,7 @@ uint8_t Machine::In8(uint16_t port) {
 }
 
 void Machine::Out8(uint16_t port, uint8_t value) {
+  if (port_trace_ != nullptr) port_trace_->push_back(PortAccess{port, value, true, now_ps_});
   last_was_status_read_ = false;
   if (IsVgaPort(port)) {
     vga_.Out(port, value);

@@ -37,6 +37,14 @@ using InterruptHandler = void (*)();
 // Fixed event slots: the machine keeps at most one pending event per slot.
 enum class EventSlot { kPitIrq0, kVgaFrameEnd, kScriptedKey, kCount };
 
+// One port access, for tests that check the order in which code programs the hardware.
+struct PortAccess {
+  uint16_t port = 0;
+  uint8_t value = 0;
+  bool is_write = false;
+  int64_t time_ps = 0;
+};
+
 struct MachineConfig {
   CostProfileId profile = CostProfileId::k486;
   int time_of_day_s = 12 * 3600;             // DOS time of day at power-on
@@ -106,6 +114,9 @@ class Machine {
   Crt& crt() { return *crt_; }
   Heap& heap() { return *heap_; }
 
+  // Records every port access into trace (nullptr stops recording).
+  void SetPortTrace(std::vector<PortAccess>* trace) { port_trace_ = trace; }
+
   // Counts for tests and benchmarks.
   uint64_t bus_access_count() const { return bus_access_count_; }
 
@@ -121,6 +132,7 @@ class Machine {
     ++bus_access_count_;
     if (now_ps_ >= next_due_ps_ || pending_delivery_) RunDueEvents();
   }
+  uint8_t In8Untraced(uint16_t port);
   void RunDueEvents();
   void RunDeviceEvents();
   void RunEvent(EventSlot slot);
@@ -151,6 +163,7 @@ class Machine {
 
   std::vector<MachineObserver*> observers_;
   uint64_t bus_access_count_ = 0;
+  std::vector<PortAccess>* port_trace_ = nullptr;
 
   Vga vga_;
   std::unique_ptr<Pit> pit_;

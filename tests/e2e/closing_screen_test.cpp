@@ -6,6 +6,7 @@
 
 #include "driver/demo_driver.h"
 #include "modex/modex.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/services.h"
 #include "pc/vga/vga.h"

@@ -20,7 +20,7 @@ struct RunResult {
   std::string output;  // stdout and stderr together
 };
 
-RunResult Run(const std::string& program, const std::string& arguments) {
+RunResult RunCommand(const std::string& program, const std::string& arguments) {
   RunResult result;
   const std::string command = program + " " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
@@ -44,9 +44,9 @@ fs::path FreshDir(const std::string& name) {
 TEST(Headless, WritesTimelineAndSnapshots) {
   const fs::path dir = FreshDir("run");
   const fs::path shots = dir / "shots" / "nested";
-  const RunResult run =
-      Run(QUIRN_BINARY, "--headless --machine instant --timeline " + (dir / "run.json").string() +
-                            " --frames " + shots.string() + " --at 0.25,1 --keys 0.1");
+  const RunResult run = RunCommand(QUIRN_BINARY, "--headless --machine instant --timeline " +
+                                                     (dir / "run.json").string() + " --frames " +
+                                                     shots.string() + " --at 0.25,1 --keys 0.1");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(fs::exists(shots / "at-0.250.png"));
   EXPECT_TRUE(fs::exists(shots / "at-1.000.png"));
@@ -59,11 +59,11 @@ TEST(Headless, WritesTimelineAndSnapshots) {
 }
 
 TEST(Headless, HelpAndBadOptions) {
-  const RunResult help = Run(QUIRN_BINARY, "--help");
+  const RunResult help = RunCommand(QUIRN_BINARY, "--help");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.output.find("--timeline FILE"), std::string::npos) << help.output;
 
-  const RunResult bad = Run(QUIRN_BINARY, "--headless --frames /tmp/x");
+  const RunResult bad = RunCommand(QUIRN_BINARY, "--headless --frames /tmp/x");
   EXPECT_EQ(bad.exit_code, 2);
   EXPECT_EQ(bad.output, "quirn: --frames needs --at T,... or --every N\n");
 }
@@ -72,7 +72,7 @@ TEST(Headless, ProgramWithoutItsPicturesRefusesToStart) {
   // The linked image alone, before the picture store is appended.
   const fs::path image = fs::path(QUIRN_BUILD_DIR) / "quirn-image";
   ASSERT_TRUE(fs::exists(image));
-  const RunResult run = Run(image.string(), "--headless");
+  const RunResult run = RunCommand(image.string(), "--headless");
   EXPECT_EQ(run.exit_code, 1);
   const uintmax_t size = fs::file_size(image);
   EXPECT_EQ(run.output, "quirn: " + fs::canonical(image).string() + ": expected " +

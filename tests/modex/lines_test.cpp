@@ -105,7 +105,9 @@ TEST_F(LinesTest, EveryWalkEndsOnItsEndPoint) {
       }
     }
     for (int minor : minor_by_major) {
-      if (previous_minor >= 0) EXPECT_LE(std::abs(minor - previous_minor), 1);
+      if (previous_minor >= 0) {
+        EXPECT_LE(std::abs(minor - previous_minor), 1);
+      }
       previous_minor = minor;
     }
     MxDrawLine(centre.first, centre.second, end.first, end.second, 0);

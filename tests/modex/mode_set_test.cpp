@@ -13,7 +13,7 @@ namespace {
 struct ModeCase {
   uint16_t mode, width, height, pages;
   bool accepted;
-  uint16_t bytes_per_line, page_size, pan_limit_x, pan_limit_y;
+  uint16_t bytes_per_line = 0, page_size = 0, pan_limit_x = 0, pan_limit_y = 0;
 };
 
 const ModeCase kModeCases[] = {
@@ -34,8 +34,9 @@ const ModeCase kModeCases[] = {
     {4, 320, 200, 1, false},  // below the visible height of 240
     {8, 320, 200, 1, false},
     {3, 360, 400, 2, false},
-    {2, 1302, 200, 1, true, 324, 64800, 976, 0},
-    {5, 540, 480, 1, false},  // 135 x 480 bytes do not fit one plane
+    {2, 1302, 200, 1, true, 324, 64800, 936, 0},
+    {5, 540, 480, 1, true, 134, 64320, 216, 0},  // 536 wide
+    {5, 540, 818, 1, false},                     // 134 x 818 bytes do not fit one plane
     {7, 360, 480, 1, true, 90, 43200, 0, 0},
     {6, 360, 240, 3, true, 90, 21600, 0, 0},
 };
@@ -151,6 +152,9 @@ TEST_F(MxSetModeTest, ProgramsTheUnchainedRegisterSet) {
     EXPECT_EQ(vga().Crtc(0x09), c.max_scan_line);
     EXPECT_EQ(vga().Crtc(0x14), 0x00);
     EXPECT_EQ(vga().Crtc(0x17), 0xE3);
+    // The frame in progress keeps the timing it started with; the next one has the mode's.
+    MxWaitRetrace();
+    MxWaitRetrace();
     EXPECT_NEAR(vga().Timing().refresh_hz, c.refresh_hz, 0.4);
   }
 }

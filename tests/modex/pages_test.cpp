@@ -101,8 +101,8 @@ struct ViewCase {
   uint16_t mode, width, height, pages;
   uint16_t page, x, y;
   bool accepted;
-  uint16_t start;
-  uint8_t panning;
+  uint16_t start = 0;
+  uint8_t panning = 0;
 };
 
 const ViewCase kViewCases[] = {
@@ -147,6 +147,34 @@ TEST_F(PagesTest, SetViewProgramsStartAndPanningOrIgnoresTheCall) {
     ExpectAtRetraceStart();
     EXPECT_GT(machine_.now_ps(), before_ps);
     EXPECT_EQ(counter_.shows, 1);
+  }
+}
+
+// On the screen: panning by X moves the picture X pixels to the left, whole byte columns
+// through the start address and the rest through the pixel panning.
+TEST_F(PagesTest, SetViewMovesThePictureLeft) {
+  ASSERT_TRUE(MxSetMode(1, 360, 400, 1));
+  for (uint16_t x = 0; x < 360; ++x) {
+    MxSetColor(static_cast<uint8_t>(x % 250 + 1), static_cast<uint8_t>(x % 64),
+               static_cast<uint8_t>(x / 64), 7);
+    MxPutPixel(x, 5, static_cast<uint8_t>(x % 250 + 1));
+  }
+  MxWaitRetrace();
+  MxWaitRetrace();  // the frame now being scanned has the mode's timing
+  const pc::Frame unpanned = vga().RenderNow();
+  for (const uint16_t pan : {uint16_t{1}, uint16_t{6}, uint16_t{40}}) {
+    SCOPED_TRACE(testing::Message() << "pan " << pan);
+    MxSetView(0, pan, 0);
+    MxWaitRetrace();
+    const pc::Frame panned = vga().RenderNow();
+    ASSERT_EQ(panned.width, 320);
+    ASSERT_EQ(panned.width, unpanned.width);
+    const int row = 5 * panned.height / 400;
+    for (int x = 0; x + pan < 320; ++x) {
+      ASSERT_EQ(panned.pixels[row * panned.width + x],
+                unpanned.pixels[row * panned.width + x + pan])
+          << "screen x " << x;
+    }
   }
 }
 

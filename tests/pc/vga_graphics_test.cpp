@@ -23,6 +23,7 @@ class VgaGraphicsTest : public ::testing::Test {
     Seq(0x04, 0x06);
     Seq(0x02, 0x0F);
     Gc(0x06, 0x05);
+    Gc(0x08, 0xFF);
     for (int plane = 0; plane < 4; ++plane) vga().SetPlaneByte(plane, kSource, kLatched[plane]);
   }
   Vga& vga() { return machine_.vga(); }

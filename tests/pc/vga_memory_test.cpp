@@ -22,6 +22,7 @@ class VgaMemoryTest : public ::testing::Test {
     Seq(0x02, 0x0F);
     Gc(0x05, 0x00);
     Gc(0x06, gr6);
+    Gc(0x08, 0xFF);
   }
   Machine machine_;
   ScopedCurrentMachine current_;
@@ -102,7 +103,7 @@ TEST_F(VgaMemoryTest, Chain4PicksPlaneFromLowAddressBits) {
     EXPECT_EQ(VideoRead8(offset), static_cast<uint8_t>(offset ^ 0xA5));
   }
   // The other planes at that planar address are untouched.
-  EXPECT_EQ(vga().PlaneByte(1, 0x1234), 0x1235 ^ 0xA5);
+  EXPECT_EQ(vga().PlaneByte(1, 0x1234), static_cast<uint8_t>(0x1235 ^ 0xA5));
   EXPECT_EQ(vga().PlaneByte(0, 0x1234), 0);
   // The map mask still applies to the plane that chain-4 selects.
   Seq(0x02, 0x0E);
