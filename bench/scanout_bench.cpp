@@ -117,6 +117,23 @@ void BM_ObservedTimelineFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ObservedTimelineFrame);
 
+// A double-buffered loop's wait for the retrace on the default cost profile: the polls of
+// input status 1 that idle skipping leaves, per displayed frame.
+void BM_RetraceWaitFrame(benchmark::State& state) {
+  pc::Machine machine(pc::MachineConfig{});
+  pc::ScopedCurrentMachine current(machine);
+  ProgramModeX320x400();
+  uint64_t polls = 0;
+  for (auto _ : state) {
+    while (pc::In8(0x3DA) & 0x08) ++polls;
+    while (!(pc::In8(0x3DA) & 0x08)) ++polls;
+  }
+  state.SetItemsProcessed(state.iterations());  // frames
+  state.counters["polls_per_frame"] =
+      static_cast<double>(polls) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RetraceWaitFrame);
+
 // The device's own byte write, plain write mode 0 (the fast path).
 void BM_VgaWriteMemory(benchmark::State& state) {
   pc::Machine machine(Instant());

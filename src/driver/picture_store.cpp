@@ -53,7 +53,9 @@ void Succeed(StoreError* error) {
   if (error) *error = StoreError::kNone;
 }
 
-bool ValidIndex(int index) { return index >= 0 && index < kPictureCount; }
+bool ValidIndex(int index) {
+  return index >= 0 && index < kPictureCount;
+}
 
 void CopyRecord(const uint8_t* bytes, PictureRecord& record) {
   std::memcpy(record.pixels.data(), bytes, kPicturePixelBytes);

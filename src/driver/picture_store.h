@@ -51,12 +51,12 @@ extern const std::array<PictureUse, kPictureCount> kPictureUses;
 
 enum class StoreError {
   kNone,
-  kCannotOpen,    // the file does not exist or cannot be opened
-  kTooShort,      // the file is shorter than a whole store
-  kBadIndex,      // a record index outside 0..23
-  kReadFailed,    // the file ended or failed while reading
-  kWriteFailed,   // the file could not be written
-  kWrongCount,    // a store needs exactly 24 records
+  kCannotOpen,   // the file does not exist or cannot be opened
+  kTooShort,     // the file is shorter than a whole store
+  kBadIndex,     // a record index outside 0..23
+  kReadFailed,   // the file ended or failed while reading
+  kWriteFailed,  // the file could not be written
+  kWrongCount,   // a store needs exactly 24 records
 };
 // One lower-case phrase for messages ("file is shorter than a picture store").
 std::string_view StoreErrorText(StoreError error);

@@ -104,14 +104,14 @@ std::string OnScale(std::string_view value, Options& options) {
   return {};
 }
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;
   std::string_view value_name;  // empty for a flag
   std::string_view help;
   Handler handler;
 };
 
-constexpr OptionSpec kOptionSpecs[] = {
+constexpr OptionEntry kOptionEntrys[] = {
     {"--headless", "", "run without a window or sound, as fast as the host allows", OnHeadless},
     {"--frames", "DIR", "write PNG snapshots into DIR (with --at or --every)", OnFrames},
     {"--at", "T,...", "snapshot the frame on screen at these virtual seconds (at-T.png)", OnAt},
@@ -128,9 +128,9 @@ constexpr OptionSpec kOptionSpecs[] = {
     {"--help", "", "show this list and exit", OnHelp},
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (spec.name == name) return &spec;
+const OptionEntry* FindOption(std::string_view name) {
+  for (const OptionEntry& entry : kOptionEntrys) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
@@ -199,14 +199,14 @@ ParseResult ParseOptions(std::span<const std::string_view> arguments) {
       inline_value = name.substr(equals + 1);
       name = name.substr(0, equals);
     }
-    const OptionSpec* spec = FindOption(name);
-    if (spec == nullptr) {
+    const OptionEntry* entry = FindOption(name);
+    if (entry == nullptr) {
       result.error = name.starts_with("-") ? "quirn: unknown option " + Quoted(name)
                                            : "quirn: unexpected argument " + Quoted(name);
       return result;
     }
     std::string_view value;
-    if (spec->value_name.empty()) {
+    if (entry->value_name.empty()) {
       if (inline_value) {
         result.error = "quirn: " + std::string(name) + " takes no value";
         return result;
@@ -217,10 +217,10 @@ ParseResult ParseOptions(std::span<const std::string_view> arguments) {
       value = arguments[++i];
     } else {
       result.error =
-          "quirn: " + std::string(name) + " needs a value (" + std::string(spec->value_name) + ")";
+          "quirn: " + std::string(name) + " needs a value (" + std::string(entry->value_name) + ")";
       return result;
     }
-    if (std::string error = spec->handler(value, result.options); !error.empty()) {
+    if (std::string error = entry->handler(value, result.options); !error.empty()) {
       result.error = "quirn: " + std::string(name) + ": " + error;
       return result;
     }
@@ -241,13 +241,14 @@ std::string HelpText() {
       "usage: quirn [options]\n"
       "Plays the show in a window; with --headless, runs it without one.\n\n";
   size_t width = 0;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    width = std::max(width, spec.name.size() + 1 + spec.value_name.size());
+  for (const OptionEntry& entry : kOptionEntrys) {
+    width = std::max(width, entry.name.size() + 1 + entry.value_name.size());
   }
-  for (const OptionSpec& spec : kOptionSpecs) {
-    std::string left = std::string(spec.name);
-    if (!spec.value_name.empty()) left += " " + std::string(spec.value_name);
-    text += "  " + left + std::string(width + 2 - left.size(), ' ') + std::string(spec.help) + "\n";
+  for (const OptionEntry& entry : kOptionEntrys) {
+    std::string left = std::string(entry.name);
+    if (!entry.value_name.empty()) left += " " + std::string(entry.value_name);
+    text +=
+        "  " + left + std::string(width + 2 - left.size(), ' ') + std::string(entry.help) + "\n";
   }
   return text;
 }

@@ -83,8 +83,9 @@ void WriteLn(std::string_view text) {
 void TextMode(uint8_t mode) {
   Service().crt().TextMode(mode);
 }
+// A busy delay is exact: its own safe points are the clock running, with no service cost.
 void Delay(uint32_t delay_ms) {
-  Service().crt().Delay(delay_ms);
+  CurrentMachine()->crt().Delay(delay_ms);
 }
 bool KeyPressed() {
   return Service().crt().KeyPressed();

@@ -28,10 +28,16 @@ extern const std::array<uint8_t, 73> RingShadeTable;
 // colours base + mask of one row shows layer k of a layered picture alone.
 extern const std::array<std::array<uint8_t, 8>, 4> LayerMaskTable;
 
-constexpr int16_t MinInt(int16_t A, int16_t B) { return A < B ? A : B; }
-constexpr int16_t MaxInt(int16_t A, int16_t B) { return A > B ? A : B; }
+constexpr int16_t MinInt(int16_t A, int16_t B) {
+  return A < B ? A : B;
+}
+constexpr int16_t MaxInt(int16_t A, int16_t B) {
+  return A > B ? A : B;
+}
 // Subtracts once: 46..90 become 1..45.
-constexpr int16_t Wrap45(int16_t V) { return V > 45 ? static_cast<int16_t>(V - 45) : V; }
+constexpr int16_t Wrap45(int16_t V) {
+  return V > 45 ? static_cast<int16_t>(V - 45) : V;
+}
 // Subtracts once: 360..719 become 0..359.
 constexpr int16_t WrapDegrees(int16_t A) {
   return A >= 360 ? static_cast<int16_t>(A - 360) : A;

@@ -41,7 +41,9 @@ constexpr double SinDegrees(int Degrees) {
   return Sign * Value;
 }
 
-constexpr double CosDegrees(int Degrees) { return SinDegrees((Degrees + 90) % 360); }
+constexpr double CosDegrees(int Degrees) {
+  return SinDegrees((Degrees + 90) % 360);
+}
 
 constexpr int32_t Scaled(double Value) {
   const double x = Value * 1'000'000.0;

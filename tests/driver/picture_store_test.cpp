@@ -48,7 +48,8 @@ class PictureStoreTest : public ::testing::Test {
   std::filesystem::path WriteFile(const char* name, const std::vector<uint8_t>& bytes) {
     const std::filesystem::path path = dir_ / name;
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return path;
   }
   static std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
@@ -141,7 +142,8 @@ TEST_F(PictureStoreTest, FileRoundTripAndReplaceInPlace) {
   replacement.pixels.fill(0xAB);
   replacement.palette.fill(0x21);
   ASSERT_TRUE(ReplaceRecordFile(program, 7, replacement));
-  std::fill_n(expected.begin() + kProgram.size() + 7 * kPictureRecordBytes, kPicturePixelBytes, 0xAB);
+  std::fill_n(expected.begin() + kProgram.size() + 7 * kPictureRecordBytes, kPicturePixelBytes,
+              0xAB);
   std::fill_n(expected.begin() + kProgram.size() + 7 * kPictureRecordBytes + kPicturePixelBytes,
               kPicturePaletteBytes, 0x21);
   EXPECT_EQ(ReadBytes(program), expected);

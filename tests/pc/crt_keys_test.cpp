@@ -41,7 +41,7 @@ TEST_F(CrtKeysTest, DelayIsExact) {
   for (uint32_t ms : {0u, 1u, 15u, 1000u}) {
     const int64_t start_ps = machine_.now_ps();
     Delay(ms);
-    EXPECT_EQ(machine_.now_ps() - start_ps, ms * kPsPerMs + service_ps()) << ms;
+    EXPECT_EQ(machine_.now_ps() - start_ps, ms * kPsPerMs) << ms;
   }
 }
 

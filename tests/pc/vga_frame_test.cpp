@@ -29,8 +29,7 @@ class VgaFrameTest : public ::testing::Test {
   ~VgaFrameTest() override { machine_.RemoveObserver(&collector_); }
   Vga& vga() { return machine_.vga(); }
   int64_t LineStart(int line) {
-    return machine_.vga().frame_start_ps() +
-           PeriodsToPs(int64_t{line} * kDotsPerLine, kDotClockHz);
+    return machine_.vga().frame_start_ps() + PeriodsToPs(int64_t{line} * kDotsPerLine, kDotClockHz);
   }
   void SetStart(uint16_t start) {
     Crtc(0x0C, static_cast<uint8_t>(start >> 8));
@@ -152,8 +151,7 @@ TEST_F(VgaFrameTest, MidFrameWritesChangeOnlyLinesNotYetScanned) {
   };
   const Case kCases[] = {
       {"DAC inside line 200", 200, 3'000'000, [] { SetDac(1, 0, 0, 0x3F); }, Rgb6(0, 0, 0x3F)},
-      {"DAC at line 100's start", 100, 0, [] { SetDac(1, 0x3F, 0x3F, 0); },
-       Rgb6(0x3F, 0x3F, 0)},
+      {"DAC at line 100's start", 100, 0, [] { SetDac(1, 0x3F, 0x3F, 0); }, Rgb6(0x3F, 0x3F, 0)},
       {"PEL mask inside line 7", 7, 1'000'000, [] { Out8(0x3C6, 0xFE); }, 0u},
       {"memory inside line 301", 301, 2'000'000,
        [] {

@@ -23,9 +23,15 @@ inline void WriteIndexed(uint16_t index_port, uint8_t index, uint8_t value) {
   Out8(index_port, index);
   Out8(static_cast<uint16_t>(index_port + 1), value);
 }
-inline void Seq(uint8_t index, uint8_t value) { WriteIndexed(0x3C4, index, value); }
-inline void Gc(uint8_t index, uint8_t value) { WriteIndexed(0x3CE, index, value); }
-inline void Crtc(uint8_t index, uint8_t value) { WriteIndexed(0x3D4, index, value); }
+inline void Seq(uint8_t index, uint8_t value) {
+  WriteIndexed(0x3C4, index, value);
+}
+inline void Gc(uint8_t index, uint8_t value) {
+  WriteIndexed(0x3CE, index, value);
+}
+inline void Crtc(uint8_t index, uint8_t value) {
+  WriteIndexed(0x3D4, index, value);
+}
 inline uint8_t ReadCrtc(uint8_t index) {
   Out8(0x3D4, index);
   return In8(0x3D5);
@@ -42,7 +48,9 @@ inline void SetDac(uint8_t index, uint8_t r, uint8_t g, uint8_t b) {
   Out8(0x3C9, g);
   Out8(0x3C9, b);
 }
-inline void UnprotectCrtc() { Crtc(0x11, ReadCrtc(0x11) & 0x7F); }
+inline void UnprotectCrtc() {
+  Crtc(0x11, ReadCrtc(0x11) & 0x7F);
+}
 
 struct StandardMode {
   uint8_t misc;
@@ -102,10 +110,10 @@ inline void ProgramModeX(ModeX mode, int virtual_width = 0) {
                                            0x03, 0x82, 0x04, 0x54, 0x05, 0x80};
   static const uint8_t kHorizontal360[] = {0x00, 0x6B, 0x01, 0x59, 0x02, 0x5A,
                                            0x03, 0x8E, 0x04, 0x5E, 0x05, 0x8A};
-  static const uint8_t kVertical400[] = {0x06, 0xBF, 0x07, 0x1F, 0x10, 0x9C, 0x11, 0x8E,
-                                         0x12, 0x8F, 0x15, 0x96, 0x16, 0xB9};
-  static const uint8_t kVertical480[] = {0x06, 0x0D, 0x07, 0x3E, 0x10, 0xEA, 0x11, 0x8C,
-                                         0x12, 0xDF, 0x15, 0xE7, 0x16, 0x06};
+  static const uint8_t kVertical400[] = {0x06, 0xBF, 0x07, 0x1F, 0x10, 0x9C, 0x11,
+                                         0x8E, 0x12, 0x8F, 0x15, 0x96, 0x16, 0xB9};
+  static const uint8_t kVertical480[] = {0x06, 0x0D, 0x07, 0x3E, 0x10, 0xEA, 0x11,
+                                         0x8C, 0x12, 0xDF, 0x15, 0xE7, 0x16, 0x06};
   ProgramStandardMode(kMode13h);
   Seq(0x04, 0x06);
   Seq(0x00, 0x01);

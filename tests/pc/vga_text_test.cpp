@@ -41,7 +41,8 @@ class VgaTextTest : public ::testing::Test {
   std::string Dots(const Frame& frame, int column, int row, int glyph_row) {
     std::string dots;
     const int y = row * kCellHeight + glyph_row;
-    const uint32_t fg = Color(vga().PlaneByte(1, static_cast<uint16_t>((row * 80 + column) * 2)) & 15);
+    const uint32_t fg =
+        Color(vga().PlaneByte(1, static_cast<uint16_t>((row * 80 + column) * 2)) & 15);
     for (int d = 0; d < kCellWidth; ++d) {
       dots += Pixel(frame, column * kCellWidth + d, y) == fg ? 'f' : 'b';
     }
@@ -77,13 +78,14 @@ TEST_F(VgaTextTest, NinthColumnRepeatsLineGraphicsCharacters) {
     char ninth;
   };
   const Case kCases[] = {
-      {0xC4, true, 'f'},  {0xC0, true, 'f'},  {0xDF, true, 'f'}, {0xBF, true, 'b'},
-      {0xE0, true, 'b'},  {0x41, true, 'b'},  {0xC4, false, 'b'}, {0xDB, false, 'b'},
+      {0xC4, true, 'f'}, {0xC0, true, 'f'}, {0xDF, true, 'f'},  {0xBF, true, 'b'},
+      {0xE0, true, 'b'}, {0x41, true, 'b'}, {0xC4, false, 'b'}, {0xDB, false, 'b'},
   };
   const uint8_t solid[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << std::hex << int(c.character) << " " << c.line_graphics_enabled);
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << int(c.character) << " " << c.line_graphics_enabled);
     Attr(0x10, c.line_graphics_enabled ? 0x0C : 0x08);
     PutGlyph(c.character, solid);
     PutCell(0, 0, c.character, 0x07);
@@ -94,8 +96,8 @@ TEST_F(VgaTextTest, NinthColumnRepeatsLineGraphicsCharacters) {
 TEST_F(VgaTextTest, AttributeBit3ChoosesBetweenTheTwoCharacterMaps) {
   const uint8_t top[16] = {0xF0};
   const uint8_t bottom[16] = {0x0F};
-  PutGlyph('x', top);                // map 0 at 0000h
-  PutGlyph('x', bottom, 0x4000);     // map 1 at 4000h
+  PutGlyph('x', top);             // map 0 at 0000h
+  PutGlyph('x', bottom, 0x4000);  // map 1 at 4000h
   PutCell(0, 0, 'x', 0x07);
   PutCell(1, 0, 'x', 0x0F);
   Seq(0x03, 0x04);  // map A (attribute bit 3 set) = 1, map B = 0
@@ -106,8 +108,8 @@ TEST_F(VgaTextTest, AttributeBit3ChoosesBetweenTheTwoCharacterMaps) {
     uint8_t sr3;
     uint32_t map_b_offset;
   };
-  const Case kCases[] = {{0x01, 0x4000}, {0x02, 0x8000}, {0x03, 0xC000}, {0x10, 0x2000},
-                         {0x13, 0xE000}};
+  const Case kCases[] = {
+      {0x01, 0x4000}, {0x02, 0x8000}, {0x03, 0xC000}, {0x10, 0x2000}, {0x13, 0xE000}};
   for (const Case& c : kCases) {
     PutGlyph('x', bottom, c.map_b_offset);
     Seq(0x03, c.sr3);
@@ -128,7 +130,9 @@ TEST_F(VgaTextTest, BlinkHidesForegroundEvery16FramesAndLimitsBackground) {
     int background;
   };
   const Case kCases[] = {
-      {0x0C, 0, "ffffffffb", 4},  {0x0C, 16, "bbbbbbbbb", 4}, {0x0C, 32, "ffffffffb", 4},
+      {0x0C, 0, "ffffffffb", 4},
+      {0x0C, 16, "bbbbbbbbb", 4},
+      {0x0C, 32, "ffffffffb", 4},
       {0x04, 16, "ffffffffb", 12},  // blink off: attribute bit 7 is background intensity
   };
   for (const Case& c : kCases) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "pc/vga/timing.h"
 #include "pc/vga/vga.h"
@@ -40,22 +41,14 @@ const FamilyCase kFamilies[] = {
      70.086},
     {"text mode 3", [] { ProgramStandardMode(kMode3); }, 28'322'000, 900, 449, 400, 412, 414,
      70.086},
-    {"320x200", [] { ProgramModeX(ModeX::k320x200); }, 25'175'000, 800, 449, 400, 412, 414,
-     70.086},
-    {"320x400", [] { ProgramModeX(ModeX::k320x400); }, 25'175'000, 800, 449, 400, 412, 414,
-     70.086},
-    {"360x200", [] { ProgramModeX(ModeX::k360x200); }, 28'322'000, 896, 449, 400, 412, 414,
-     70.40},
-    {"360x400", [] { ProgramModeX(ModeX::k360x400); }, 28'322'000, 896, 449, 400, 412, 414,
-     70.40},
-    {"320x240", [] { ProgramModeX(ModeX::k320x240); }, 25'175'000, 800, 527, 480, 490, 492,
-     59.71},
-    {"320x480", [] { ProgramModeX(ModeX::k320x480); }, 25'175'000, 800, 527, 480, 490, 492,
-     59.71},
-    {"360x240", [] { ProgramModeX(ModeX::k360x240); }, 28'322'000, 896, 527, 480, 490, 492,
-     59.98},
-    {"360x480", [] { ProgramModeX(ModeX::k360x480); }, 28'322'000, 896, 527, 480, 490, 492,
-     59.98},
+    {"320x200", [] { ProgramModeX(ModeX::k320x200); }, 25'175'000, 800, 449, 400, 412, 414, 70.086},
+    {"320x400", [] { ProgramModeX(ModeX::k320x400); }, 25'175'000, 800, 449, 400, 412, 414, 70.086},
+    {"360x200", [] { ProgramModeX(ModeX::k360x200); }, 28'322'000, 896, 449, 400, 412, 414, 70.40},
+    {"360x400", [] { ProgramModeX(ModeX::k360x400); }, 28'322'000, 896, 449, 400, 412, 414, 70.40},
+    {"320x240", [] { ProgramModeX(ModeX::k320x240); }, 25'175'000, 800, 527, 480, 490, 492, 59.71},
+    {"320x480", [] { ProgramModeX(ModeX::k320x480); }, 25'175'000, 800, 527, 480, 490, 492, 59.71},
+    {"360x240", [] { ProgramModeX(ModeX::k360x240); }, 28'322'000, 896, 527, 480, 490, 492, 59.98},
+    {"360x480", [] { ProgramModeX(ModeX::k360x480); }, 28'322'000, 896, 527, 480, 490, 492, 59.98},
 };
 
 TEST_F(VgaTimingTest, ModeFamiliesRefreshAndRetraceAsProgrammed) {
@@ -95,8 +88,8 @@ TEST_F(VgaTimingTest, RetraceBeginsAbout13MsAfterLineZeroAt70Hz) {
   RunToNextFrame(machine_);
   const int64_t after_ps = vga().retrace_start_ps() - vga().frame_start_ps();
   EXPECT_NEAR(static_cast<double>(after_ps) / kPsPerMs, 13.09, 0.005);
-  EXPECT_NEAR(static_cast<double>(vga().frame_end_ps() - vga().frame_start_ps()) / kPsPerMs,
-              14.268, 0.001);
+  EXPECT_NEAR(static_cast<double>(vga().frame_end_ps() - vga().frame_start_ps()) / kPsPerMs, 14.268,
+              0.001);
 }
 
 TEST_F(VgaTimingTest, InputStatusOverOneFrame) {
@@ -194,16 +187,16 @@ TEST(VgaFrameTiming, ComputedFromRegisters) {
     bool fallback;
   };
   const Case kCases[] = {
-      {"mode 3", 0x67, 0x00, 0x5F, 0x4F, 0xBF, 0x1F, 0x9C, 0x8E, 0x8F, 28'322'000, 900, 449,
-       400, 412, 414, false},
-      {"8-dot, halved clock", 0x63, 0x09, 0x2D, 0x27, 0xBF, 0x1F, 0x9C, 0x8E, 0x8F, 12'587'500,
-       400, 449, 400, 412, 414, false},
-      {"retrace end equal to start wraps 16", 0x63, 0x01, 0x5F, 0x4F, 0xBF, 0x1F, 0x9C, 0x8C,
-       0x8F, 25'175'000, 800, 449, 400, 412, 428, false},
+      {"mode 3", 0x67, 0x00, 0x5F, 0x4F, 0xBF, 0x1F, 0x9C, 0x8E, 0x8F, 28'322'000, 900, 449, 400,
+       412, 414, false},
+      {"8-dot, halved clock", 0x63, 0x09, 0x2D, 0x27, 0xBF, 0x1F, 0x9C, 0x8E, 0x8F, 12'587'500, 400,
+       449, 400, 412, 414, false},
+      {"retrace end equal to start wraps 16", 0x63, 0x01, 0x5F, 0x4F, 0xBF, 0x1F, 0x9C, 0x8C, 0x8F,
+       25'175'000, 800, 449, 400, 412, 428, false},
       {"retrace end across a 16-line boundary", 0x63, 0x01, 0x5F, 0x4F, 0xBF, 0x1F, 0x9E, 0x81,
        0x8F, 25'175'000, 800, 449, 400, 414, 417, false},
-      {"retrace past the total", 0x63, 0x01, 0x5F, 0x4F, 0xBF, 0x1F, 0xF0, 0x82, 0x8F,
-       25'175'000, 800, 449, 400, 447, 449, false},
+      {"retrace past the total", 0x63, 0x01, 0x5F, 0x4F, 0xBF, 0x1F, 0xF0, 0x82, 0x8F, 25'175'000,
+       800, 449, 400, 447, 449, false},
       {"display end past the total", 0x63, 0x01, 0x5F, 0x4F, 0xBF, 0x5F, 0x9C, 0x8E, 0xFF,
        25'175'000, 800, 449, 449, 412, 414, false},
       {"all zero", 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 28'322'000, 900, 449, 400, 412, 414, true},
@@ -226,6 +219,39 @@ TEST(VgaFrameTiming, ComputedFromRegisters) {
     EXPECT_EQ(t.retrace_start_line, c.retrace_start);
     EXPECT_EQ(t.retrace_end_line, c.retrace_end);
     EXPECT_EQ(t.fallback, c.fallback);
+  }
+}
+
+TEST(VgaLineTable, MatchesExactLineTimesAndLooksThemUp) {
+  struct Case {
+    int64_t clock_hz;
+    int dots_per_char, chars_per_line, display_chars, lines;
+  };
+  const Case kCases[] = {
+      {25'175'000, 8, 100, 80, 449}, {28'322'000, 9, 100, 80, 449},   {28'322'000, 8, 112, 90, 527},
+      {12'587'500, 8, 50, 40, 449},  {25'175'000, 8, 260, 256, 1025},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.clock_hz << " Hz, " << c.lines << " lines");
+    vga::FrameTiming timing;
+    timing.dot_clock_hz = c.clock_hz;
+    timing.dots_per_char = c.dots_per_char;
+    timing.chars_per_line = c.chars_per_line;
+    timing.display_chars = c.display_chars;
+    timing.lines_per_frame = c.lines;
+    auto table = std::make_unique<vga::LineTable>();
+    table->Build(timing);
+    const int64_t dots_per_line = timing.dots_per_line();
+    for (int n = 0; n <= c.lines; ++n) {
+      ASSERT_EQ(table->start_ps[n], PeriodsToPs(n * dots_per_line, c.clock_hz)) << n;
+      if (n < c.lines) {
+        ASSERT_EQ(table->display_end_ps[n],
+                  PeriodsToPs(n * dots_per_line + timing.display_dots(), c.clock_hz));
+        ASSERT_EQ(table->LineAt(table->start_ps[n]), n);
+        ASSERT_EQ(table->LineAt(table->start_ps[n + 1] - 1), n);
+      }
+    }
+    EXPECT_EQ(table->LineAt(table->start_ps[c.lines] + 5), c.lines);  // past the frame
   }
 }
 

@@ -109,7 +109,9 @@ class ShadowPaletteTest : public ::testing::Test {
   pc::ScopedCurrentMachine current_;
 };
 
-bool Equal(pc::DacColor a, pc::DacColor b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Equal(pc::DacColor a, pc::DacColor b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b;
+}
 
 // One component value after a given step of a 62-step fade over all 256 registers.
 struct StepCase {
@@ -184,7 +186,9 @@ TEST_F(ShadowPaletteTest, OnlyTheRangeIsWrittenAndTheShadowStays) {
   const std::vector<Dac> fade = FadeSteps(40, 50, 62, kIn);
   for (int s = 1; s <= 62; ++s) {
     for (int c = 0; c < 256; ++c) {
-      if (c < 40 || c > 50) ASSERT_TRUE(Equal(fade[s][c], kSentinel)) << c << " step " << s;
+      if (c < 40 || c > 50) {
+        ASSERT_TRUE(Equal(fade[s][c], kSentinel)) << c << " step " << s;
+      }
     }
   }
   EXPECT_EQ(fade[62][45].r, 45);

@@ -14,9 +14,9 @@ struct TrigCase {
   int32_t cos, sin, next;
 };
 const TrigCase kTrigCases[] = {
-    {0, 1'000'000, 0, 1},          {1, 999'848, 17'452, 2},     {30, 866'025, 500'000, 31},
-    {45, 707'107, 707'107, 46},    {60, 500'000, 866'025, 61},  {90, 0, 1'000'000, 91},
-    {181, -999'848, -17'452, 182}, {270, 0, -1'000'000, 271},   {359, 999'848, -17'452, 360},
+    {0, 1'000'000, 0, 1},          {1, 999'848, 17'452, 2},    {30, 866'025, 500'000, 31},
+    {45, 707'107, 707'107, 46},    {60, 500'000, 866'025, 61}, {90, 0, 1'000'000, 91},
+    {181, -999'848, -17'452, 182}, {270, 0, -1'000'000, 271},  {359, 999'848, -17'452, 360},
     {360, 1'000'000, 0, 0},
 };
 
@@ -90,15 +90,24 @@ struct IntCase {
   int16_t expected;
 };
 const IntCase kIntCases[] = {
-    {Function::kMin, -3, 2, -3},         {Function::kMin, 2, -3, -3},
-    {Function::kMin, 7, 7, 7},           {Function::kMin, -32768, 32767, -32768},
-    {Function::kMax, -3, 2, 2},          {Function::kMax, 2, -3, 2},
-    {Function::kMax, -5, -5, -5},        {Function::kMax, 32767, -32768, 32767},
-    {Function::kWrap45, 0, 0, 0},        {Function::kWrap45, 45, 0, 45},
-    {Function::kWrap45, 46, 0, 1},       {Function::kWrap45, 90, 0, 45},
-    {Function::kWrap45, -10, 0, -10},    {Function::kWrapDegrees, 0, 0, 0},
-    {Function::kWrapDegrees, 359, 0, 359}, {Function::kWrapDegrees, 360, 0, 0},
-    {Function::kWrapDegrees, 719, 0, 359}, {Function::kWrapDegrees, 720, 0, 360},
+    {Function::kMin, -3, 2, -3},
+    {Function::kMin, 2, -3, -3},
+    {Function::kMin, 7, 7, 7},
+    {Function::kMin, -32768, 32767, -32768},
+    {Function::kMax, -3, 2, 2},
+    {Function::kMax, 2, -3, 2},
+    {Function::kMax, -5, -5, -5},
+    {Function::kMax, 32767, -32768, 32767},
+    {Function::kWrap45, 0, 0, 0},
+    {Function::kWrap45, 45, 0, 45},
+    {Function::kWrap45, 46, 0, 1},
+    {Function::kWrap45, 90, 0, 45},
+    {Function::kWrap45, -10, 0, -10},
+    {Function::kWrapDegrees, 0, 0, 0},
+    {Function::kWrapDegrees, 359, 0, 359},
+    {Function::kWrapDegrees, 360, 0, 0},
+    {Function::kWrapDegrees, 719, 0, 359},
+    {Function::kWrapDegrees, 720, 0, 360},
     {Function::kWrapDegrees, -1, 0, -1},
 };
 

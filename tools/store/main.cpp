@@ -44,8 +44,8 @@ int FailStore(const std::string& path, driver::StoreError error) {
 bool ParseIndex(std::string_view text, int& index) {
   if (text.empty()) return false;
   const auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), index);
-  return code == std::errc() && end == text.data() + text.size() && text[0] != '-' &&
-         index >= 0 && index < driver::kPictureCount;
+  return code == std::errc() && end == text.data() + text.size() && text[0] != '-' && index >= 0 &&
+         index < driver::kPictureCount;
 }
 
 int List(const std::string& path) {

@@ -52,7 +52,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // it are the ones created before setjmp, so no destructor is skipped.
 bool ReadPalettePng(std::FILE* file, driver::PictureRecord& record, ReadResult& result,
                     std::string& message) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &message, OnPngError, OnPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -111,8 +112,8 @@ bool WriteRecordPng(const std::filesystem::path& path, const driver::PictureReco
   image.height = driver::kPictureHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, record.pixels.data(),
-                               driver::kPictureWidth, colormap.data())) {
+  if (!png_image_write_to_file(&image, path.c_str(), 0, record.pixels.data(), driver::kPictureWidth,
+                               colormap.data())) {
     message = std::string("cannot write ") + path.string() + ": " + image.message;
     png_image_free(&image);
     return false;

@@ -11,9 +11,13 @@
 namespace store {
 
 // 6-bit DAC component to 8 bits, the top bits repeated into the low ones: 63 -> 255.
-constexpr uint8_t Expand6To8(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
+constexpr uint8_t Expand6To8(uint8_t c) {
+  return static_cast<uint8_t>((c << 2) | (c >> 4));
+}
 // The inverse on every value Expand6To8 makes.
-constexpr uint8_t Reduce8To6(uint8_t c) { return static_cast<uint8_t>(c >> 2); }
+constexpr uint8_t Reduce8To6(uint8_t c) {
+  return static_cast<uint8_t>(c >> 2);
+}
 
 // Writes the record as a 320x200 PNG with its 256-entry palette; false, with a message.
 bool WriteRecordPng(const std::filesystem::path& path, const driver::PictureRecord& record,

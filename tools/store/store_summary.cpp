@@ -12,9 +12,8 @@ PixelSummary Summarize(const driver::PictureRecord& record) {
   for (uint8_t pixel : record.pixels) ++summary.histogram[pixel];
   std::array<int, 256> order{};
   for (int c = 0; c < 256; ++c) order[c] = c;
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    return summary.histogram[a] > summary.histogram[b];
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return summary.histogram[a] > summary.histogram[b]; });
   bool seen = false;
   for (int c = 0; c < 256; ++c) {
     if (summary.histogram[c] == 0) continue;
@@ -32,8 +31,7 @@ PixelSummary Summarize(const driver::PictureRecord& record) {
 std::string ListHeading() {
   char line[256];
   std::snprintf(line, sizeof line, "%2s  %-12s  %-18s  %-8s  %-4s  %-6s  %-7s  %-7s  %s", "#",
-                "label", "loaded by", "palette", "mode", "transp", "colours", "range",
-                "most used");
+                "label", "loaded by", "palette", "mode", "transp", "colours", "range", "most used");
   return line;
 }
 

@@ -13,8 +13,8 @@ namespace store {
 struct PixelSummary {
   std::array<uint32_t, 256> histogram{};
   int distinct_colors = 0;
-  int lowest_color = 0;   // the smallest colour index any pixel has
-  int highest_color = 0;  // the largest
+  int lowest_color = 0;            // the smallest colour index any pixel has
+  int highest_color = 0;           // the largest
   std::array<int, 3> most_used{};  // colour indices by falling count (ties: lower first)
   int most_used_count = 0;         // how many of most_used are real (fewer colours used)
   int wide_palette_bytes = 0;      // palette bytes above 63, which a 6-bit DAC cannot show

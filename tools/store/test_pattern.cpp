@@ -23,7 +23,9 @@ constexpr uint8_t kShadow = 0;
 constexpr uint8_t kFirstHue = 16;
 
 // A rising channel of one segment: 0..61 in 40 distinct steps.
-uint8_t Ramp(int step) { return static_cast<uint8_t>(step * 63 / kHueSegment); }
+uint8_t Ramp(int step) {
+  return static_cast<uint8_t>(step * 63 / kHueSegment);
+}
 
 // Hue h of the circle red -> yellow -> green -> cyan -> blue -> magenta -> red. In every
 // segment one channel is 63, one is 0 and one ramps, so no two hues and no grey are equal.
@@ -59,8 +61,8 @@ void DrawText(driver::PictureRecord& record, std::string_view text, int x, int y
     for (int row = 0; row < pc::kRomFont8x8Height; ++row) {
       for (int column = 0; column < 8; ++column) {
         if (glyph[row] & (0x80 >> column)) {
-          FillRect(record, left + column * scale, y + row * scale, left + column * scale + scale - 1,
-                   y + row * scale + scale - 1, color);
+          FillRect(record, left + column * scale, y + row * scale,
+                   left + column * scale + scale - 1, y + row * scale + scale - 1, color);
         }
       }
     }
@@ -92,8 +94,10 @@ void MakeTestPicture(int index, driver::PictureRecord& record) {
   record.pixels.fill(kBackground);
   constexpr int kRight = driver::kPictureWidth - 1;
   constexpr int kBottom = driver::kPictureHeight - 1;
-  for (int x = 0; x < driver::kPictureWidth; x += 20) FillRect(record, x, 0, x, kBottom, kGridColor);
-  for (int y = 0; y < driver::kPictureHeight; y += 20) FillRect(record, 0, y, kRight, y, kGridColor);
+  for (int x = 0; x < driver::kPictureWidth; x += 20)
+    FillRect(record, x, 0, x, kBottom, kGridColor);
+  for (int y = 0; y < driver::kPictureHeight; y += 20)
+    FillRect(record, 0, y, kRight, y, kGridColor);
   FillRect(record, 0, 0, kRight, 1, kWhite);
   FillRect(record, 0, kBottom - 1, kRight, kBottom, kWhite);
   FillRect(record, 0, 0, 1, kBottom, kWhite);
@@ -108,16 +112,16 @@ void MakeTestPicture(int index, driver::PictureRecord& record) {
     DrawCentred(record, "not loaded by any part", 112, 1, kInfoColor, 0);
   } else {
     DrawCentred(record, use.loaded_by, 108, 1, kInfoColor, 0);
-    const std::string load = "palette " + std::to_string(use.first) + "-" +
-                             std::to_string(use.last) + " mode " +
-                             std::to_string(use.palette_mode) + " transp " +
-                             std::to_string(use.transparent);
+    const std::string load =
+        "palette " + std::to_string(use.first) + "-" + std::to_string(use.last) + " mode " +
+        std::to_string(use.palette_mode) + " transp " + std::to_string(use.transparent);
     DrawCentred(record, load, 120, 1, kInfoColor, 0);
   }
 
   // Every colour index once, as a one-pixel column, with the ends and middle marked.
   constexpr int kBarsLeft = 32;
-  for (int c = 0; c < 256; ++c) FillRect(record, kBarsLeft + c, 142, kBarsLeft + c, 175, static_cast<uint8_t>(c));
+  for (int c = 0; c < 256; ++c)
+    FillRect(record, kBarsLeft + c, 142, kBarsLeft + c, 175, static_cast<uint8_t>(c));
   DrawText(record, "0", kBarsLeft, 180, 1, kInfoColor);
   DrawText(record, "128", kBarsLeft + 128 - 12, 180, 1, kInfoColor);
   DrawText(record, "255", kBarsLeft + 255 - 23, 180, 1, kInfoColor);

@@ -20,7 +20,8 @@ void Vga::BeginFrame(int64_t start_ps, bool new_epoch) {
     ++epoch_frames_;
   }
   clock_.start_ps = start_ps;
-  clock_.timing = timing;
+  clock_.SetTiming(timing);
+  status_window_ = StatusWindow{};
   frame_end_ps_ =
       epoch_ps_ + PeriodsToPs((epoch_frames_ + 1) * timing.dots_per_frame(), timing.dot_clock_hz);
 

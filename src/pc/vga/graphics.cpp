@@ -10,12 +10,6 @@ using namespace vga;
 
 namespace {
 
-// Bit n of a 4-bit value to a full byte in byte n of a word: a colour across the planes.
-constexpr uint32_t ExpandPlanes(uint8_t bits) {
-  return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
-         ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
-}
-
 constexpr uint32_t Replicate(uint8_t value) {
   return value * 0x01010101u;
 }
@@ -82,41 +76,6 @@ uint8_t Vga::PipelineRead(uint32_t offset) const {
     plane = (plane & 2) | static_cast<int>(offset & 1);
   }
   return static_cast<uint8_t>(latch_ >> (plane * 8));
-}
-
-void Vga::UpdateDecode() {
-  // The window: GR6 bits 3-2, and nothing at all while misc bit 1 disables the RAM.
-  static constexpr uint32_t kWindowBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
-  static constexpr uint32_t kWindowSize[4] = {0x20000, 0x10000, 0x8000, 0x8000};
-  const int map = (gc_[kGcMisc] >> 2) & 3;
-  window_base_ = kWindowBase[map];
-  window_size_ = (misc_ & kMiscRamEnable) ? kWindowSize[map] : 0;
-
-  const uint8_t memory_mode = seq_[kSeqMemoryMode];
-  if (memory_mode & kSeqChain4) {
-    write_addressing_ = Addressing::kChain4;
-  } else if (!(memory_mode & kSeqOddEvenOff)) {
-    write_addressing_ = Addressing::kOddEven;
-  } else {
-    write_addressing_ = Addressing::kPlanar;
-  }
-  if (memory_mode & kSeqChain4) {
-    read_addressing_ = Addressing::kChain4;
-  } else if (gc_[kGcMode] & kGcModeHostOddEven) {
-    read_addressing_ = Addressing::kOddEven;
-  } else {
-    read_addressing_ = Addressing::kPlanar;
-  }
-  plane_mask32_ = ExpandPlanes(seq_[kSeqMapMask] & 0x0F);
-
-  set_reset32_ = ExpandPlanes(gc_[kGcSetReset] & 0x0F);
-  enable_set_reset32_ = ExpandPlanes(gc_[kGcEnableSetReset] & 0x0F);
-  bit_mask32_ = Replicate(gc_[kGcBitMask]);
-  color_compare32_ = ExpandPlanes(gc_[kGcColorCompare] & 0x0F);
-  color_care32_ = ExpandPlanes(gc_[kGcColorDontCare] & 0x0F);
-  // The common case, a plain store of the byte to the enabled planes.
-  fast_write_ = (gc_[kGcMode] & 3) == 0 && enable_set_reset32_ == 0 &&
-                (gc_[kGcDataRotate] & 0x1F) == 0 && gc_[kGcBitMask] == 0xFF;
 }
 
 }  // namespace pc

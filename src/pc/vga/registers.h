@@ -107,6 +107,13 @@ constexpr uint8_t kAttrPaletteSource = 0x20;  // index bit 5
 // Memory.
 constexpr int kPlaneCount = 4;
 constexpr int kPlaneSize = 65536;
+// Bit n of a 4-bit value to a full byte in byte n of a word: a colour across the planes,
+// or a plane mask in the interleaved plane layout.
+constexpr uint32_t ExpandPlanes(uint8_t bits) {
+  return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
+         ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
+}
+
 // The widest scanline the registers can describe: 256 character clocks of 9 dots.
 constexpr int kMaxLinePixels = 256 * 9;
 

@@ -62,20 +62,6 @@ FrameGeometry Vga::CurrentGeometry(const FrameTiming& timing) const {
   return geometry;
 }
 
-uint16_t Vga::MemoryAddress(uint16_t ma, uint8_t row_scan) const {
-  const uint8_t mode = crtc_[kCrtcModeControl];
-  uint32_t address = ma;
-  if (crtc_[kCrtcUnderline] & kCrtcDwordMode) {
-    address = ((ma << 2) & 0xFFFC) | ((ma >> 14) & 3);
-  } else if (!(mode & kCrtcByteMode)) {
-    address = ((ma << 1) & 0xFFFF) | (((mode & kCrtcAddressWrap) ? ma >> 15 : ma >> 13) & 1);
-  }
-  // CGA and Hercules compatibility: row scan bits into address bits 13 and 14.
-  if (!(mode & 0x01)) address = (address & ~0x2000u) | uint32_t{row_scan & 1u} << 13;
-  if (!(mode & 0x02)) address = (address & ~0x4000u) | uint32_t{row_scan & 2u} << 13;
-  return static_cast<uint16_t>(address);
-}
-
 void Vga::RenderLines(ScanCursor& cursor, int line_count, uint32_t* pixels, int width) {
   if (colors_dirty_) RebuildColorTables();
   for (int i = 0; i < line_count; ++i) {
@@ -131,11 +117,6 @@ void Vga::AdvanceCursor(ScanCursor& cursor) const {
   }
 }
 
-int Vga::CountShift() const {
-  if (crtc_[kCrtcUnderline] & kCrtcCountBy4) return 2;
-  return (crtc_[kCrtcModeControl] & kCrtcCountBy2) ? 1 : 0;
-}
-
 void Vga::Render256Line(const ScanCursor& cursor, uint32_t* out, int width) {
   const bool no_pan = cursor.lower_window && (attr_.regs[kAttrModeControl] & kAttrPanCompat);
   // Panning counts half pixels in 256-colour mode: 0, 2, 4, 6 shift by 0 to 3 pixels.
@@ -143,9 +124,11 @@ void Vga::Render256Line(const ScanCursor& cursor, uint32_t* out, int width) {
   const int chars = (width + pan + 3) / 4;
   const std::array<uint32_t, kPlaneSize>& planes = *planes_;
   uint8_t* bytes = line_bytes_.data();
-  const int shift = CountShift();
-  const bool plain_byte_mode = shift == 0 && !(crtc_[kCrtcUnderline] & kCrtcDwordMode) &&
-                               (crtc_[kCrtcModeControl] & 0x43) == 0x43;
+  const uint8_t cr14 = crtc_[kCrtcUnderline];
+  const uint8_t cr17 = crtc_[kCrtcModeControl];
+  const int shift = CountShift(cr14, cr17);
+  const bool plain_byte_mode =
+      shift == 0 && !(cr14 & kCrtcDwordMode) && (cr17 & (kCrtcByteMode | 0x03)) == 0x43;
   // One character clock fetches planes 0-3 of one address: four pixels, left to right.
   if (plain_byte_mode) {
     uint16_t ma = cursor.row_ma;
@@ -153,7 +136,7 @@ void Vga::Render256Line(const ScanCursor& cursor, uint32_t* out, int width) {
   } else {
     for (int c = 0; c < chars; ++c) {
       const uint16_t ma = static_cast<uint16_t>(cursor.row_ma + (c >> shift));
-      std::memcpy(bytes + 4 * c, &planes[MemoryAddress(ma, cursor.row_scan)], 4);
+      std::memcpy(bytes + 4 * c, &planes[ScanAddress(ma, cursor.row_scan, cr14, cr17)], 4);
     }
   }
   const uint8_t* source = bytes + pan;
@@ -167,11 +150,13 @@ void Vga::RenderPlanarLine(const ScanCursor& cursor, uint32_t* out, int width) {
   const int chars = (width + pan + 7) / 8;
   const std::array<uint32_t, kPlaneSize>& planes = *planes_;
   uint8_t* bytes = line_bytes_.data();
-  const int shift = CountShift();
+  const uint8_t cr14 = crtc_[kCrtcUnderline];
+  const uint8_t cr17 = crtc_[kCrtcModeControl];
+  const int shift = CountShift(cr14, cr17);
   // Eight pixels per character clock, bit 7 leftmost, plane n giving colour bit n.
   for (int c = 0; c < chars; ++c) {
     const uint16_t ma = static_cast<uint16_t>(cursor.row_ma + (c >> shift));
-    const uint32_t cell = planes[MemoryAddress(ma, cursor.row_scan)];
+    const uint32_t cell = planes[ScanAddress(ma, cursor.row_scan, cr14, cr17)];
     for (int i = 0; i < 8; ++i) {
       const int bit = 7 - i;
       bytes[8 * c + i] =

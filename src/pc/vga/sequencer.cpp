@@ -10,7 +10,12 @@ void Vga::WriteSequencer(uint8_t value) {
   // with the old values first.
   CatchUpIfDue();
   seq_[seq_index_] = value;
-  if (seq_index_ == vga::kSeqMapMask || seq_index_ == vga::kSeqMemoryMode) UpdateDecode();
+  if (seq_index_ == vga::kSeqMapMask) {
+    // The map mask changes before nearly every Mode-X pixel: only its own word is redone.
+    plane_mask32_ = vga::ExpandPlanes(value & 0x0F);
+  } else if (seq_index_ == vga::kSeqMemoryMode) {
+    UpdateDecode();
+  }
 }
 
 }  // namespace pc

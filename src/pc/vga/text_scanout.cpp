@@ -2,6 +2,8 @@
 // from the word-mode address, a glyph row from the font in plane 2 (32 bytes per
 // character, the map chosen by SR3 and attribute bit 3), 8- or 9-dot cells with the
 // line-graphics rule for the 9th column, blink, underline and the cursor.
+#include <cstring>
+
 #include "pc/vga/beam.h"
 #include "pc/vga/vga.h"
 
@@ -51,11 +53,13 @@ void Vga::RenderTextLine(const ScanCursor& cursor, uint32_t* out, int width) {
       (crtc_[kCrtcCursorHigh] << 8 | crtc_[kCrtcCursorLow]) + ((cursor_end >> 5) & 3));
 
   const std::array<uint32_t, kPlaneSize>& planes = *planes_;
-  const int shift = CountShift();
+  const uint8_t cr14 = crtc_[kCrtcUnderline];
+  const uint8_t cr17 = crtc_[kCrtcModeControl];
+  const int shift = CountShift(cr14, cr17);
   uint32_t* line = line_rgb_.data();
   for (int c = 0; c < chars; ++c) {
     const uint16_t ma = static_cast<uint16_t>(cursor.row_ma + (c >> shift));
-    const uint32_t cell = planes[MemoryAddress(ma, row)];
+    const uint32_t cell = planes[ScanAddress(ma, row, cr14, cr17)];
     const uint8_t character = static_cast<uint8_t>(cell);
     const uint8_t attribute = static_cast<uint8_t>(cell >> 8);
     const uint32_t font = (attribute & 0x08) ? font_a : font_b;
@@ -71,13 +75,13 @@ void Vga::RenderTextLine(const ScanCursor& cursor, uint32_t* out, int width) {
     if (cursor_row && ma == cursor_ma) glyph = 0x1FF;
     const uint32_t fg = lut16_[attribute & 0x0F];
     const uint32_t bg = lut16_[background];
-    // Bits 8..1 are dots 0..7, bit 0 the 9th dot.
+    const uint32_t flip = fg ^ bg;
+    // Bits 8..1 are dots 0..7, bit 0 the 9th dot; a set bit selects the foreground.
     uint32_t* dot = line + c * dots;
-    for (int d = 0; d < 8; ++d) dot[d] = (glyph >> (8 - d)) & 1 ? fg : bg;
-    if (dots == 9) dot[8] = (glyph & 1) ? fg : bg;
+    for (int d = 0; d < 8; ++d) dot[d] = bg ^ (flip & (0u - ((glyph >> (8 - d)) & 1)));
+    if (dots == 9) dot[8] = bg ^ (flip & (0u - (glyph & 1)));
   }
-  const uint32_t* source = line + pan;
-  for (int x = 0; x < width; ++x) out[x] = source[x];
+  std::memcpy(out, line + pan, sizeof(uint32_t) * static_cast<size_t>(width));
 }
 
 }  // namespace pc

@@ -59,14 +59,34 @@ FrameTiming ComputeFrameTiming(uint8_t misc, uint8_t clocking_mode,
   return timing;
 }
 
-int FrameClock::LineAtOffset(int64_t offset_ps) const {
-  const int64_t dots_per_line = timing.dots_per_line();
-  int64_t line = static_cast<int64_t>(static_cast<__int128>(offset_ps) * timing.dot_clock_hz /
-                                      (static_cast<__int128>(dots_per_line) * kPsPerSecond));
-  // Line starts are rounded down to whole picoseconds; settle the boundary cases.
-  while (DotsToPs((line + 1) * dots_per_line) <= offset_ps) ++line;
-  while (line > 0 && DotsToPs(line * dots_per_line) > offset_ps) --line;
-  return static_cast<int>(line);
+void LineTable::Build(const FrameTiming& timing) {
+  const int64_t clock_hz = timing.dot_clock_hz;
+  // n x (dots_per_line x 1 s) / clock, kept as quotient and remainder and stepped by
+  // whole lines; the display end of each line is the same walk shifted by the display.
+  const int64_t line_ps_x_clock = int64_t{timing.dots_per_line()} * kPsPerSecond;
+  const int64_t step_q = line_ps_x_clock / clock_hz;
+  const int64_t step_r = line_ps_x_clock % clock_hz;
+  const int64_t display_ps_x_clock = int64_t{timing.display_dots()} * kPsPerSecond;
+  int64_t start_q = 0, start_r = 0;
+  int64_t end_q = display_ps_x_clock / clock_hz, end_r = display_ps_x_clock % clock_hz;
+  line_count = std::min(timing.lines_per_frame, kMaxLines);
+  for (int line = 0; line <= line_count; ++line) {
+    start_ps[line] = start_q;
+    if (line < line_count) display_end_ps[line] = end_q;
+    start_q += step_q;
+    start_r += step_r;
+    if (start_r >= clock_hz) {
+      ++start_q;
+      start_r -= clock_hz;
+    }
+    end_q += step_q;
+    end_r += step_r;
+    if (end_r >= clock_hz) {
+      ++end_q;
+      end_r -= clock_hz;
+    }
+  }
+  line_floor_ps = std::max<int64_t>(step_q, 1);
 }
 
 }  // namespace vga
@@ -76,60 +96,64 @@ namespace {
 constexpr uint8_t kStatusDisplayDisabled = 0x01;
 constexpr uint8_t kStatusVerticalRetrace = 0x08;
 
-// Where a time falls in the frame: clamped to the frame start for accesses that an
-// interrupt handler makes at a time before it, wrapped for times past its end.
-int64_t FrameOffset(const vga::FrameClock& clock, int64_t now_ps) {
-  const int64_t offset_ps = now_ps - clock.start_ps;
-  if (offset_ps < 0) return 0;
-  const int64_t frame_ps = clock.FramePs();
-  return offset_ps < frame_ps ? offset_ps : offset_ps % frame_ps;
-}
-
-uint8_t StatusAt(const vga::FrameClock& clock, int64_t offset_ps) {
-  const vga::FrameTiming& t = clock.timing;
-  uint8_t status = 0;
-  if (offset_ps >= clock.DotsToPs(int64_t{t.retrace_start_line} * t.dots_per_line()) &&
-      offset_ps < clock.DotsToPs(int64_t{t.retrace_end_line} * t.dots_per_line())) {
-    status |= kStatusVerticalRetrace;
-  }
-  const int line = clock.LineAtOffset(offset_ps);
-  if (line >= t.display_lines ||
-      offset_ps >= clock.DotsToPs(int64_t{line} * t.dots_per_line() + t.display_dots())) {
-    status |= kStatusDisplayDisabled;
-  }
-  return status;
-}
-
 }  // namespace
 
-uint8_t Vga::InputStatus1(int64_t now_ps) const {
-  return StatusAt(clock_, FrameOffset(clock_, now_ps));
+Vga::StatusWindow Vga::ComputeStatus(int64_t now_ps) const {
+  const vga::FrameTiming& t = clock_.timing;
+  const vga::LineTable& lines = clock_.lines;
+  StatusWindow window;
+  // An interrupt handler may run at a time before the frame start: it sees line 0.
+  const int64_t offset_ps = std::max<int64_t>(now_ps - clock_.start_ps, 0);
+  window.from_ps = clock_.start_ps + offset_ps;
+  window.until_ps = frame_end_ps_;
+  if (now_ps >= frame_end_ps_) {
+    // The frame-end event is due and runs before anything else: vertical blank until then.
+    window.status = kStatusDisplayDisabled;
+    window.until_ps = now_ps + 1;
+    return window;
+  }
+  const int64_t retrace_start_ps = lines.start_ps[t.retrace_start_line];
+  const int64_t retrace_end_ps = lines.start_ps[t.retrace_end_line];
+  if (offset_ps >= retrace_start_ps && offset_ps < retrace_end_ps) {
+    window.status |= kStatusVerticalRetrace;
+  }
+  // Every candidate is a time at which a status bit really changes; the frame end is a
+  // safe bound (line 0 of the next frame enables the display again).
+  auto consider = [&](int64_t at_offset_ps) {
+    if (at_offset_ps > offset_ps) {
+      window.until_ps = std::min(window.until_ps, clock_.start_ps + at_offset_ps);
+    }
+  };
+  const int line = lines.LineAt(offset_ps);
+  if (line < t.display_lines) {
+    const int64_t display_end_ps = lines.display_end_ps[line];
+    if (offset_ps < display_end_ps) {
+      consider(display_end_ps);
+    } else {
+      window.status |= kStatusDisplayDisabled;
+      if (line + 1 < t.display_lines) consider(lines.start_ps[line + 1]);
+    }
+  } else {
+    window.status |= kStatusDisplayDisabled;
+  }
+  consider(retrace_start_ps);
+  consider(retrace_end_ps);
+  return window;
+}
+
+uint8_t Vga::InputStatus1(int64_t now_ps) {
+  if (now_ps < status_window_.from_ps || now_ps >= status_window_.until_ps) {
+    status_window_ = ComputeStatus(now_ps);
+  }
+  return status_window_.status;
 }
 
 int64_t Vga::NextInputStatusChange(int64_t now_ps) const {
   if (now_ps < clock_.start_ps) return clock_.start_ps;
-  if (now_ps >= frame_end_ps_) return frame_end_ps_;  // the frame-end event runs first
-  const vga::FrameTiming& t = clock_.timing;
-  const int64_t offset_ps = now_ps - clock_.start_ps;
-  const int64_t dots_per_line = t.dots_per_line();
-  // Every candidate below is a time at which a status bit really changes; the next
-  // frame's start is a safe bound (its line 0 enables the display again).
-  int64_t next_ps = frame_end_ps_;
-  auto consider = [&](int64_t at_offset_ps) {
-    if (at_offset_ps > offset_ps) next_ps = std::min(next_ps, clock_.start_ps + at_offset_ps);
-  };
-  const int line = clock_.LineAtOffset(offset_ps);
-  if (line < t.display_lines) {
-    const int64_t display_end_ps = clock_.DotsToPs(line * dots_per_line + t.display_dots());
-    if (offset_ps < display_end_ps) {
-      consider(display_end_ps);
-    } else if (line + 1 < t.display_lines) {
-      consider(clock_.DotsToPs((line + 1) * dots_per_line));
-    }
+  if (now_ps >= status_window_.from_ps && now_ps < status_window_.until_ps) {
+    return status_window_.until_ps;
   }
-  consider(clock_.DotsToPs(int64_t{t.retrace_start_line} * dots_per_line));
-  consider(clock_.DotsToPs(int64_t{t.retrace_end_line} * dots_per_line));
-  return next_ps;
+  return ComputeStatus(now_ps).until_ps;
 }
 
 VgaTiming Vga::Timing() const {

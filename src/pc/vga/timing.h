@@ -2,6 +2,7 @@
 // the frame clock that turns a line number into a time and back, exactly, in integers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -41,19 +42,47 @@ struct FrameTiming {
 FrameTiming ComputeFrameTiming(uint8_t misc, uint8_t clocking_mode,
                                const std::array<uint8_t, kCrtcCount>& crtc);
 
-// A frame in time: line n starts at start_ps + the time of n x dots_per_line dot clocks,
-// rounded down, so no error accumulates over the frame.
+// Where each line of a frame starts, and where its displayed part ends, as offsets from
+// the frame start: line n starts n x dots_per_line dot clocks in, rounded down to whole
+// picoseconds, so no error accumulates over a frame. Built once per timing change with
+// integer steps, so the status port and the beam catch-up never divide.
+struct LineTable {
+  static constexpr int kMaxLines = 1025;          // VT + 2 with VT at its 10-bit maximum
+  std::array<int64_t, kMaxLines + 1> start_ps{};  // [lines_per_frame] = the frame length
+  std::array<int64_t, kMaxLines> display_end_ps{};
+  int64_t line_floor_ps = 1;  // the shortest line, for the first guess of a lookup
+  int line_count = 0;
+
+  void Build(const FrameTiming& timing);
+  // The line whose scan started at or before offset_ps (0 <= offset); line_count once the
+  // frame is over.
+  int LineAt(int64_t offset_ps) const {
+    int line = static_cast<int>(std::min<int64_t>(offset_ps / line_floor_ps, line_count));
+    while (line > 0 && start_ps[line] > offset_ps) --line;
+    return line;
+  }
+};
+
+// A frame in time: its start and timing, and the line table of that timing.
 struct FrameClock {
   int64_t start_ps = 0;
   FrameTiming timing;
+  LineTable lines;
 
-  int64_t DotsToPs(int64_t dots) const { return PeriodsToPs(dots, timing.dot_clock_hz); }
-  int64_t LineStartPs(int line) const {
-    return start_ps + DotsToPs(int64_t{line} * timing.dots_per_line());
+  FrameClock() { lines.Build(timing); }
+  void SetTiming(const FrameTiming& new_timing) {
+    const bool same = new_timing.dot_clock_hz == timing.dot_clock_hz &&
+                      new_timing.dots_per_line() == timing.dots_per_line() &&
+                      new_timing.display_dots() == timing.display_dots() &&
+                      new_timing.lines_per_frame == timing.lines_per_frame;
+    timing = new_timing;
+    if (!same) lines.Build(timing);
   }
-  int64_t FramePs() const { return DotsToPs(timing.dots_per_frame()); }
+  int64_t DotsToPs(int64_t dots) const { return PeriodsToPs(dots, timing.dot_clock_hz); }
+  int64_t LineStartPs(int line) const { return start_ps + lines.start_ps[line]; }
+  int64_t FramePs() const { return lines.start_ps[timing.lines_per_frame]; }
   // The line whose scan started at or before offset_ps after the frame start (offset >= 0).
-  int LineAtOffset(int64_t offset_ps) const;
+  int LineAtOffset(int64_t offset_ps) const { return lines.LineAt(offset_ps); }
 };
 
 }  // namespace pc::vga

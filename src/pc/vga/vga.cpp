@@ -38,7 +38,7 @@ void Vga::PowerOn() {
   next_start_address_ = 0;
   frame_start_address_ = 0;
   frame_number_ = 0;
-  clock_ = FrameClock{};
+  clock_.SetTiming(FrameTiming{});
   BeginFrame(machine_.now_ps(), true);
   AskObservers();
 }

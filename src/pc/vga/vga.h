@@ -120,8 +120,15 @@ class Vga {
   void WriteDacData(uint8_t value);
   uint8_t ReadDacData();
   void RebuildColorTables();
-  // timing.cpp: input status 1 from the frame clock.
-  uint8_t InputStatus1(int64_t now_ps) const;
+  // timing.cpp: input status 1 from the frame clock, with the span of time over which it
+  // holds, so a poll loop costs one computation per change.
+  struct StatusWindow {
+    uint8_t status = 0;
+    int64_t from_ps = 0;
+    int64_t until_ps = -1;  // empty
+  };
+  StatusWindow ComputeStatus(int64_t now_ps) const;
+  uint8_t InputStatus1(int64_t now_ps);
   // frame.cpp: the frame lifecycle, start-address latch and beam catch-up.
   void BeginFrame(int64_t start_ps, bool new_epoch);
   void AskObservers();
@@ -131,15 +138,13 @@ class Vga {
   void CatchUp();
   // scanout.cpp: the vertical walk and the graphics line renderers.
   vga::ScanCursor FrameCursor(uint16_t start_address, uint8_t pixel_panning,
-                         uint8_t preset_row_scan) const;
+                              uint8_t preset_row_scan) const;
   vga::FrameGeometry CurrentGeometry(const vga::FrameTiming& timing) const;
   void RenderLines(vga::ScanCursor& cursor, int line_count, uint32_t* pixels, int width);
   void RenderLine(const vga::ScanCursor& cursor, uint32_t* out, int width);
   void AdvanceCursor(vga::ScanCursor& cursor) const;
   void Render256Line(const vga::ScanCursor& cursor, uint32_t* out, int width);
   void RenderPlanarLine(const vga::ScanCursor& cursor, uint32_t* out, int width);
-  uint16_t MemoryAddress(uint16_t ma, uint8_t row_scan) const;
-  int CountShift() const;  // character clocks per address counter step, as a shift
   // text_scanout.cpp
   void RenderTextLine(const vga::ScanCursor& cursor, uint32_t* out, int width);
 
@@ -188,6 +193,7 @@ class Vga {
   int64_t epoch_frames_ = 0;  // frames since epoch_ps_
   int64_t frame_end_ps_ = 0;
   uint64_t frame_number_ = 0;
+  StatusWindow status_window_;
   vga::FrameGeometry geometry_;
   // The start address latch: what the next frame scans from.
   bool start_latched_ = false;
