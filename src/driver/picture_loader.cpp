@@ -23,13 +23,14 @@ constexpr uint16_t kHeight = driver::kPictureHeight;
 
 void LoadPicture(std::string_view Label, uint8_t Index, uint8_t OffsetX, uint8_t OffsetY,
                  uint8_t First, uint8_t Last, uint8_t Mode, uint8_t Transparent) {
-  static_cast<void>(Label);
+  static_cast<void>(Label);  // names the picture for the caller's reading only
   const int Handle = pc::DosOpen("QUIRN.EXE");
   // Without the program file there is no picture to draw.
   if (Handle < 0) return;
   uint8_t* Pixels = pc::HeapAlloc(kPixelBytes);
   uint8_t* Palette = pc::HeapAlloc(kPaletteBytes);
-  // Bytes a short file cannot supply stay 0, so a truncated store draws colour 0 there.
+  // Bytes the file cannot supply stay 0, so a missing record draws colour 0. A file shorter
+  // than the store puts the record before the file's start, which DOS refuses to seek to.
   std::memset(Pixels, 0, kPixelBytes);
   std::memset(Palette, 0, kPaletteBytes);
   const int64_t Position = pc::DosFileSize(Handle) - kStoreBytes + Index * kRecordBytes;

@@ -7,12 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "driver/picture_store.h"
+
 namespace host {
 
-// 24 records of 320x200 pixels and a 768-byte palette.
-constexpr uint64_t kPictureRecordBytes = 64'000 + 768;
-constexpr uint64_t kPictureCount = 24;
-constexpr uint64_t kPictureStoreBytes = kPictureRecordBytes * kPictureCount;
+using driver::kPictureStoreBytes;
 
 struct PackageCheck {
   bool ok = false;

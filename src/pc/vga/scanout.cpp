@@ -129,7 +129,20 @@ void Vga::Render256Line(const ScanCursor& cursor, uint32_t* out, int width) {
   const int shift = CountShift(cr14, cr17);
   const bool plain_byte_mode =
       shift == 0 && !(cr14 & kCrtcDwordMode) && (cr17 & (kCrtcByteMode | 0x03)) == 0x43;
+  const uint32_t* lut = lut256_.data();
   // One character clock fetches planes 0-3 of one address: four pixels, left to right.
+  if (plain_byte_mode && pan == 0 && width % 4 == 0) {
+    // Mode X without panning: straight from the plane words to the line.
+    uint16_t ma = cursor.row_ma;
+    for (int c = 0; c < width / 4; ++c, ++ma) {
+      const uint32_t word = planes[ma];
+      out[4 * c + 0] = lut[word & 0xFF];
+      out[4 * c + 1] = lut[(word >> 8) & 0xFF];
+      out[4 * c + 2] = lut[(word >> 16) & 0xFF];
+      out[4 * c + 3] = lut[word >> 24];
+    }
+    return;
+  }
   if (plain_byte_mode) {
     uint16_t ma = cursor.row_ma;
     for (int c = 0; c < chars; ++c, ++ma) std::memcpy(bytes + 4 * c, &planes[ma], 4);
@@ -140,7 +153,6 @@ void Vga::Render256Line(const ScanCursor& cursor, uint32_t* out, int width) {
     }
   }
   const uint8_t* source = bytes + pan;
-  const uint32_t* lut = lut256_.data();
   for (int x = 0; x < width; ++x) out[x] = lut[source[x]];
 }
 

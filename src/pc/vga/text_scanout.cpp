@@ -56,7 +56,9 @@ void Vga::RenderTextLine(const ScanCursor& cursor, uint32_t* out, int width) {
   const uint8_t cr14 = crtc_[kCrtcUnderline];
   const uint8_t cr17 = crtc_[kCrtcModeControl];
   const int shift = CountShift(cr14, cr17);
-  uint32_t* line = line_rgb_.data();
+  // Unpanned lines of whole cells are drawn straight into the frame.
+  const bool direct = pan == 0 && chars * dots == width;
+  uint32_t* line = direct ? out : line_rgb_.data();
   for (int c = 0; c < chars; ++c) {
     const uint16_t ma = static_cast<uint16_t>(cursor.row_ma + (c >> shift));
     const uint32_t cell = planes[ScanAddress(ma, row, cr14, cr17)];
@@ -81,7 +83,7 @@ void Vga::RenderTextLine(const ScanCursor& cursor, uint32_t* out, int width) {
     for (int d = 0; d < 8; ++d) dot[d] = bg ^ (flip & (0u - ((glyph >> (8 - d)) & 1)));
     if (dots == 9) dot[8] = bg ^ (flip & (0u - (glyph & 1)));
   }
-  std::memcpy(out, line + pan, sizeof(uint32_t) * static_cast<size_t>(width));
+  if (!direct) std::memcpy(out, line + pan, sizeof(uint32_t) * static_cast<size_t>(width));
 }
 
 }  // namespace pc
