@@ -74,7 +74,6 @@ bool SnapshotRecorder::WantsFrame(int64_t start_ps, int64_t end_ps) {
 void SnapshotRecorder::OnFrame(const pc::Frame& frame) {
   if (every_ > 0 && frame.number % every_ == 0) {
     Write(EveryFileName(frame.number), frame);
-    wrote_frame_zero_ = wrote_frame_zero_ || frame.number == 0;
   }
   const int64_t period_ps = PeriodOf(frame.start_ps, frame.end_ps);
   for (size_t i = next_at_; i < at_shots_.size(); ++i) {
@@ -90,19 +89,6 @@ void SnapshotRecorder::OnFrame(const pc::Frame& frame) {
 }
 
 void SnapshotRecorder::OnFrameBoundary(int64_t time_ps) {
-  // Frame 0 starts at power-on, before anyone can ask for it; the screen as it stands at
-  // its end is what it showed last. It is wanted for --every, and for a shot within about
-  // two frames of its end.
-  const bool frame_zero_wanted =
-      every_ > 0 || (next_at_ < at_shots_.size() && at_shots_[next_at_].at_ps < 3 * time_ps);
-  if (boundaries_seen_ == 0 && !wrote_frame_zero_ && render_now_ && frame_zero_wanted) {
-    pc::Frame frame_zero = render_now_();
-    frame_zero.number = 0;
-    frame_zero.start_ps = 0;
-    frame_zero.end_ps = time_ps;
-    OnFrame(frame_zero);
-    wrote_frame_zero_ = true;
-  }
   ++boundaries_seen_;
   // A frame that ends now ends after every shot time before now: those shots are settled.
   while (next_at_ < at_shots_.size() && at_shots_[next_at_].at_ps < time_ps) {

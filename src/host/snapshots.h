@@ -48,7 +48,6 @@ class SnapshotRecorder : public pc::MachineObserver {
   size_t next_at_ = 0;  // the shots before it are written
   uint64_t every_ = 0;
   uint64_t boundaries_seen_ = 0;  // = the number of the frame that starts next
-  bool wrote_frame_zero_ = false;
   std::function<pc::Frame()> render_now_;
   std::vector<std::string> errors_;
   int written_count_ = 0;

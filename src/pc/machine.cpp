@@ -228,6 +228,7 @@ void Machine::RunDeviceEvents() {
     const int64_t resume_ps = now_ps_;
     // The hardware event happens at its own due time, whatever access noticed it.
     now_ps_ = due_ps_[static_cast<size_t>(slot)];
+    last_event_ps_ = std::max(last_event_ps_, now_ps_);
     due_ps_[static_cast<size_t>(slot)] = INT64_MAX;
     RecomputeNextDue();
     RunEvent(slot);
@@ -255,9 +256,10 @@ void Machine::DeliverInterrupts() {
   pic_->Acknowledge(irq);
   const InterruptHandler handler = vectors_[8 + irq];
   // The handler starts when the request was raised, or when the CPU could first take it,
-  // so its timing does not depend on which access noticed it.
+  // so its timing does not depend on which access noticed it; never before a device event
+  // that has already run, so no device sees time go back.
   const int64_t resume_ps = now_ps_;
-  now_ps_ = std::min(resume_ps, std::max(irq_request_ps_, unblocked_ps_));
+  now_ps_ = std::min(resume_ps, std::max({irq_request_ps_, unblocked_ps_, last_event_ps_}));
   interrupt_flag_ = false;
   ++in_interrupt_;
   if (handler != nullptr) {

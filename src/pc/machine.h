@@ -99,7 +99,10 @@ class Machine {
   void ScheduleKey(int64_t at_ps, uint8_t ascii, uint8_t scan);
 
   // Observation.
-  void AddObserver(MachineObserver* observer) { observers_.push_back(observer); }
+  void AddObserver(MachineObserver* observer) {
+    observers_.push_back(observer);
+    vga_.OnObserverAdded();
+  }
   void RemoveObserver(MachineObserver* observer);
   const std::vector<MachineObserver*>& observers() const { return observers_; }
   void Report(DemoEvent event);
@@ -148,6 +151,7 @@ class Machine {
   bool running_events_ = false;
   bool pending_delivery_ = false;
   int64_t irq_request_ps_ = 0;  // when the newest IRQ request was raised
+  int64_t last_event_ps_ = 0;   // the due time of the newest device event that has run
   int64_t unblocked_ps_ = 0;    // when the CPU last became able to take an interrupt
 
   std::array<InterruptHandler, 256> vectors_{};

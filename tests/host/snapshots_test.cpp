@@ -46,12 +46,11 @@ pc::Frame FinalScreen() {
 
 // The VGA's side: ask at each frame start, hand over wanted frames, report each end.
 // boundary_first puts the frame end's report before the frame.
-// Frame 0 begins at power-on, before the recorder is attached, so nobody is asked about it.
 std::set<uint64_t> RunFrames(SnapshotRecorder& recorder, uint64_t count, bool boundary_first) {
   std::set<uint64_t> rendered;
   for (uint64_t k = 0; k < count; ++k) {
     const pc::Frame frame = MakeFrame(k);
-    const bool wanted = k > 0 && recorder.WantsFrame(frame.start_ps, frame.end_ps);
+    const bool wanted = recorder.WantsFrame(frame.start_ps, frame.end_ps);
     if (wanted) rendered.insert(k);
     if (boundary_first) recorder.OnFrameBoundary(frame.end_ps);
     if (wanted) recorder.OnFrame(frame);
@@ -85,9 +84,7 @@ TEST(Snapshots, TheFrameOnScreenAtEachTime) {
       uint32_t frame;  // the newest frame complete at that time
     };
     const Case kCases[] = {
-        // Frame 0 ends exactly then; nobody could ask for it, so the screen at its end
-        // stands in for it.
-        {kPeriodPs, kFinalScreen},
+        {kPeriodPs, 0},  // frame 0 ends exactly then
         // Before any frame ended nothing was rendered that could be it: the screen as it
         // stands at the next frame end stands in.
         {kPeriodPs / 2, kFinalScreen},
@@ -146,9 +143,8 @@ TEST(Snapshots, EveryNthFrame) {
   SnapshotRecorder recorder(dir, {}, 7, [] { return FinalScreen(); });
   const std::set<uint64_t> rendered = RunFrames(recorder, 30, false);
   recorder.Finish(30 * kPeriodPs);
-  EXPECT_EQ(rendered, (std::set<uint64_t>{7, 14, 21, 28}));
-  // Frame 0 was never offered: the screen at its end stands in for it.
-  EXPECT_EQ(PixelOf(dir / "frame-000000.png"), kFinalScreen);
+  EXPECT_EQ(rendered, (std::set<uint64_t>{0, 7, 14, 21, 28}));
+  EXPECT_EQ(PixelOf(dir / "frame-000000.png"), 0u);
   std::set<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
   EXPECT_EQ(names,

@@ -183,6 +183,7 @@ TEST_F(VgaFrameTest, MidFrameWritesChangeOnlyLinesNotYetScanned) {
 TEST_F(VgaFrameTest, RenderNowLeavesTheFrameInProgressAlone) {
   machine_.AddObserver(&collector_);
   RunToNextFrame(machine_);
+  collector_.frames.clear();
   RunToTime(machine_, LineStart(50));
   SetDac(1, 0, 0, 0x3F);
   SetStart(16000);
@@ -192,6 +193,24 @@ TEST_F(VgaFrameTest, RenderNowLeavesTheFrameInProgressAlone) {
   ASSERT_EQ(collector_.frames.size(), 1u);
   EXPECT_EQ(Pixel(collector_.frames[0], 0, 50), Rgb6(0x3F, 0, 0));
   EXPECT_EQ(Pixel(collector_.frames[0], 0, 51), Rgb6(0, 0, 0x3F));
+}
+
+TEST(VgaPowerOnTest, AnObserverAttachedAtPowerOnGetsFrameZero) {
+  // Power-on (and the BIOS set-up of text mode) takes no virtual time, so a host that
+  // attaches straight away can have the very first frame; one that comes later cannot.
+  Machine machine(InstantConfig());
+  ScopedCurrentMachine current(machine);
+  FrameCollector first, late;
+  machine.AddObserver(&first);
+  machine.Delay(kPsPerMs);
+  machine.AddObserver(&late);
+  RunToNextFrame(machine);
+  ASSERT_EQ(first.frames.size(), 1u);
+  EXPECT_EQ(first.frames[0].number, 0u);
+  EXPECT_EQ(first.frames[0].width, 720);  // mode 3 text, as the BIOS left it
+  EXPECT_TRUE(late.frames.empty());
+  machine.RemoveObserver(&first);
+  machine.RemoveObserver(&late);
 }
 
 }  // namespace

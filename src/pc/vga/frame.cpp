@@ -55,6 +55,15 @@ void Vga::AskObservers() {
   catch_up_due_ps_ = clock_.start_ps;
 }
 
+void Vga::OnObserverAdded() {
+  // The hosts attach right after power-on, which takes no virtual time: an observer that
+  // arrives while the clock still stands at 0 is asked about frame 0, so it can be rendered
+  // too. Later observers wait for the next frame.
+  if (rendering_ || frame_number_ != 0 || machine_.now_ps() != 0) return;
+  wanting_.clear();
+  AskObservers();
+}
+
 void Vga::CatchUp() {
   const int64_t offset_ps = machine_.now_ps() - clock_.start_ps;
   // Every line whose scan started at or before now shows the state before this write.

@@ -49,6 +49,8 @@ class Vga {
   // The machine's kVgaFrameEnd event: finish the frame, hand it to the observers that
   // want it, start the next one.
   void OnFrameEnd();
+  // The machine gained an observer: at power-on, ask it about frame 0.
+  void OnObserverAdded();
   // For idle skipping: the earliest time after now_ps at which input status 1 reads
   // differently.
   int64_t NextInputStatusChange(int64_t now_ps) const;
