@@ -9,4 +9,6 @@ constexpr std::array<PartEntry, 0> kParts{};
 
 }  // namespace
 
-std::span<const PartEntry> PartSequence() { return kParts; }
+std::span<const PartEntry> PartSequence() {
+  return kParts;
+}

@@ -9,8 +9,12 @@
 
 namespace pc {
 
-inline uint8_t In8(uint16_t port) { return CurrentMachine()->In8(port); }
-inline void Out8(uint16_t port, uint8_t value) { CurrentMachine()->Out8(port, value); }
+inline uint8_t In8(uint16_t port) {
+  return CurrentMachine()->In8(port);
+}
+inline void Out8(uint16_t port, uint8_t value) {
+  CurrentMachine()->Out8(port, value);
+}
 // A 16-bit OUT puts the low byte on port and the high byte on port + 1, in that order.
 inline void Out16(uint16_t port, uint16_t value) {
   Machine* machine = CurrentMachine();
@@ -48,12 +52,18 @@ inline void VideoFill16(uint16_t offset, uint16_t value, uint32_t word_count) {
   CurrentMachine()->FillMemory16(Linear(kVideoSegment, offset), value, word_count);
 }
 
-inline InterruptHandler GetIntVec(uint8_t vector) { return CurrentMachine()->GetIntVec(vector); }
+inline InterruptHandler GetIntVec(uint8_t vector) {
+  return CurrentMachine()->GetIntVec(vector);
+}
 inline void SetIntVec(uint8_t vector, InterruptHandler handler) {
   CurrentMachine()->SetIntVec(vector, handler);
 }
-inline void DisableInterrupts() { CurrentMachine()->DisableInterrupts(); }
-inline void EnableInterrupts() { CurrentMachine()->EnableInterrupts(); }
+inline void DisableInterrupts() {
+  CurrentMachine()->DisableInterrupts();
+}
+inline void EnableInterrupts() {
+  CurrentMachine()->EnableInterrupts();
+}
 
 // Observation: the demo reports its own boundaries. Costs no virtual time.
 inline void Report(DemoEventKind kind, int index = 0, std::string_view name = {}, int value = 0) {

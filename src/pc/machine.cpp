@@ -18,15 +18,21 @@ Machine* g_current_machine = nullptr;
 
 constexpr uint16_t kPortInputStatus1 = 0x3DA;
 
-constexpr bool IsVgaPort(uint16_t port) { return port >= 0x3B0 && port <= 0x3DF; }
+constexpr bool IsVgaPort(uint16_t port) {
+  return port >= 0x3B0 && port <= 0x3DF;
+}
 constexpr bool IsVideoMemory(uint32_t address) {
   return address >= 0xA0000 && address <= 0xBFFFF;
 }
 
 }  // namespace
 
-Machine* CurrentMachine() { return g_current_machine; }
-void SetCurrentMachine(Machine* machine) { g_current_machine = machine; }
+Machine* CurrentMachine() {
+  return g_current_machine;
+}
+void SetCurrentMachine(Machine* machine) {
+  g_current_machine = machine;
+}
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
@@ -176,7 +182,9 @@ void Machine::Schedule(EventSlot slot, int64_t due_ps) {
   RecomputeNextDue();
 }
 
-void Machine::Cancel(EventSlot slot) { Schedule(slot, INT64_MAX); }
+void Machine::Cancel(EventSlot slot) {
+  Schedule(slot, INT64_MAX);
+}
 
 void Machine::RecomputeNextDue() {
   next_due_ps_ = *std::min_element(due_ps_.begin(), due_ps_.end());
@@ -223,8 +231,8 @@ void Machine::RunEvent(EventSlot slot) {
 
 void Machine::RunDeviceEvents() {
   while (next_due_ps_ <= now_ps_) {
-    const auto slot = static_cast<EventSlot>(
-        std::min_element(due_ps_.begin(), due_ps_.end()) - due_ps_.begin());
+    const auto slot =
+        static_cast<EventSlot>(std::min_element(due_ps_.begin(), due_ps_.end()) - due_ps_.begin());
     const int64_t resume_ps = now_ps_;
     // The hardware event happens at its own due time, whatever access noticed it.
     now_ps_ = due_ps_[static_cast<size_t>(slot)];

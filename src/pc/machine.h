@@ -47,7 +47,7 @@ struct PortAccess {
 
 struct MachineConfig {
   CostProfileId profile = CostProfileId::k486;
-  int time_of_day_s = 12 * 3600;             // DOS time of day at power-on
+  int time_of_day_s = 12 * 3600;              // DOS time of day at power-on
   std::filesystem::path dos_directory = ".";  // where the program's files are opened
   std::filesystem::path executable_path;      // the file that "QUIRN.EXE" opens
 };

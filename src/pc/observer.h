@@ -21,13 +21,13 @@ struct Frame {
 };
 
 enum class DemoEventKind {
-  kPartStart,        // index = position in the part sequence, name = procedure name
+  kPartStart,  // index = position in the part sequence, name = procedure name
   kPartEnd,
   kTransitionStart,  // name = transition procedure name
   kTransitionEnd,
-  kModuleStart,      // name = module file name, value = 1 when it loaded
-  kPageShown,        // an accepted MxShowPage or MxSetView
-  kKeyRead,          // the console's ReadKey returned a code
+  kModuleStart,  // name = module file name, value = 1 when it loaded
+  kPageShown,    // an accepted MxShowPage or MxSetView
+  kKeyRead,      // the console's ReadKey returned a code
 };
 
 struct DemoEvent {

@@ -8,7 +8,9 @@
 
 namespace pc {
 
-int64_t Pit::period_ps() const { return PeriodsToPs(divisor_, kInputHz); }
+int64_t Pit::period_ps() const {
+  return PeriodsToPs(divisor_, kInputHz);
+}
 
 void Pit::Start(uint32_t divisor) {
   divisor_ = divisor == 0 ? 65536 : divisor;

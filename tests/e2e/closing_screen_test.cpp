@@ -51,10 +51,10 @@ TEST_F(ProgramTest, EndsWithTheClosingScreenAndExitCodeZero) {
     for (int column = first; column <= last; ++column) {
       const Cell cell = CellAt(machine_, row, column);
       EXPECT_EQ(cell.attribute, kGreen) << row << "," << column;
-      const bool allowed = row <= 9 ? (cell.character == 0x20 || cell.character == 0xDB ||
-                                       cell.character == 0xDC || cell.character == 0xDF ||
-                                       cell.character == 0xDE)
-                                    : (cell.character == 0x20 || cell.character == 0xDB);
+      const bool allowed =
+          row <= 9 ? (cell.character == 0x20 || cell.character == 0xDB || cell.character == 0xDC ||
+                      cell.character == 0xDF || cell.character == 0xDE)
+                   : (cell.character == 0x20 || cell.character == 0xDB);
       EXPECT_TRUE(allowed) << row << "," << column << ": " << int{cell.character};
       if (cell.character != 0x20) {
         ++inked;
@@ -69,9 +69,9 @@ TEST_F(ProgramTest, EndsWithTheClosingScreenAndExitCodeZero) {
     int row, column;
     uint8_t character;
   };
-  const Mark kMarks[] = {{10, 3, '.'},  {10, 76, '.'}, {11, 3, ':'},  {11, 76, ':'},
-                         {12, 3, 0x7C}, {12, 76, 0x7C}, {13, 3, 0xB3}, {13, 76, 0xB3},
-                         {14, 3, 0xC0}, {14, 76, 0xD9}, {14, 4, 0xC4},  {14, 5, '-'},
+  const Mark kMarks[] = {{10, 3, '.'},   {10, 76, '.'},  {11, 3, ':'},  {11, 76, ':'},
+                         {12, 3, 0x7C},  {12, 76, 0x7C}, {13, 3, 0xB3}, {13, 76, 0xB3},
+                         {14, 3, 0xC0},  {14, 76, 0xD9}, {14, 4, 0xC4}, {14, 5, '-'},
                          {14, 74, 0xC4}, {14, 75, '-'}};
   for (const Mark& mark : kMarks) {
     const Cell cell = CellAt(machine_, mark.row, mark.column);

@@ -26,7 +26,8 @@ int RunQuirn(const std::string& arguments) {
 }
 
 fs::path FreshDir(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("quirn-e2e-" + name + "-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("quirn-e2e-" + name + "-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -76,13 +77,14 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
   }
   int green_cells = 0;
   for (int row = 4; row <= 11; ++row) {
-    for (int column = 1; column <= 80; ++column) green_cells += CellHasColor(screen, row, column, kGreen);
+    for (int column = 1; column <= 80; ++column)
+      green_cells += CellHasColor(screen, row, column, kGreen);
   }
   EXPECT_GT(green_cells, 150);
-  EXPECT_TRUE(CellHasColor(screen, 10, 3, kGrey));   // "."
-  EXPECT_TRUE(CellHasColor(screen, 13, 6, kGrey));   // the note
+  EXPECT_TRUE(CellHasColor(screen, 10, 3, kGrey));  // "."
+  EXPECT_TRUE(CellHasColor(screen, 13, 6, kGrey));  // the note
   EXPECT_FALSE(CellHasColor(screen, 13, 6, kGreen));
-  EXPECT_TRUE(CellHasColor(screen, 14, 3, kGrey));   // lower-left corner
+  EXPECT_TRUE(CellHasColor(screen, 14, 3, kGrey));  // lower-left corner
 
   // Line-graphics characters (C0-DF) repeat their 8th column into the 9th, so the bottom
   // bar's horizontal lines join up; '-' keeps a background 9th column.

@@ -114,8 +114,8 @@ TEST_F(MachineTest, HandlerRunsAtItsDueTime) {
   ASSERT_GE(g_log.times_ps.size(), 4u);
   const int64_t period_ps = PeriodsToPs(1193, Pit::kInputHz);
   for (size_t i = 0; i < g_log.times_ps.size(); ++i) {
-    EXPECT_EQ(g_log.times_ps[i], loaded_ps + PeriodsToPs(1193 * static_cast<int64_t>(i + 1),
-                                                         Pit::kInputHz))
+    EXPECT_EQ(g_log.times_ps[i],
+              loaded_ps + PeriodsToPs(1193 * static_cast<int64_t>(i + 1), Pit::kInputHz))
         << i;
   }
   EXPECT_GT(period_ps, 0);

@@ -28,7 +28,8 @@ inline bool ReadPng(const std::string& path, RgbImage& image) {
   image.height = static_cast<int>(png.height);
   image.pixels.resize(static_cast<size_t>(image.width) * image.height);
   for (size_t i = 0; i < image.pixels.size(); ++i) {
-    image.pixels[i] = static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
+    image.pixels[i] =
+        static_cast<uint32_t>(rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2]);
   }
   return true;
 }
@@ -38,7 +39,8 @@ inline std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
     uint8_t buffer[65536];
     size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(file);
   }
   return bytes;
