@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "pc/control_codes.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -13,10 +14,6 @@
 namespace pc {
 namespace {
 
-constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kExtendedPrefix = 0xE0;
 
 constexpr uint32_t kRandomMultiplier = 134775813;

@@ -3,15 +3,12 @@
 // byte, then attribute byte); mode 13h draws 8x8 glyphs into its 320-pixel rows at A000.
 #include "pc/bios/bios.h"
 #include "pc/bios/rom_fonts.h"
+#include "pc/control_codes.h"
 #include "pc/machine.h"
 
 namespace pc {
 namespace {
 
-constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kBackspace = 0x08;
-constexpr uint8_t kLineFeed = 0x0A;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint32_t kGraphicsWidth = 320;
 constexpr uint32_t kGlyphSize = 8;
 
