@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libpng-dev zlib1g-dev libsamplerate0-dev
+  libxmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   console-data clang-format
 )

@@ -6,6 +6,7 @@
 #include "pc/bios/bios.h"
 #include "pc/crt.h"
 #include "pc/dos.h"
+#include "pc/gus/gus.h"
 #include "pc/heap.h"
 #include "pc/keyboard.h"
 #include "pc/pic.h"
@@ -44,11 +45,13 @@ Machine::Machine(const MachineConfig& config)
       bios_(std::make_unique<Bios>(*this)),
       dos_(std::make_unique<Dos>(*this)),
       crt_(std::make_unique<Crt>(*this)),
-      heap_(std::make_unique<Heap>()) {
+      heap_(std::make_unique<Heap>()),
+      gus_(std::make_unique<Gus>(*this)) {
   due_ps_.fill(INT64_MAX);
   // Power-on self test at no cost, so the program starts at time 0 on every profile.
   ScopedCurrentMachine current(*this);
   vga_.PowerOn();
+  gus_->PowerOn();
   bios_->PowerOn();
   crt_->Init();
   cost_ = &GetCostProfile(config.profile);
@@ -89,7 +92,9 @@ uint8_t Machine::In8Untraced(uint16_t port) {
     return value;
   }
   last_was_status_read_ = false;
-  if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
+  if (Gus::HandlesPort(port)) {
+    value = gus_->In(port);
+  } else if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
     value = pit_->In(port);
   } else if (port == Pic::kPortCommand || port == Pic::kPortMask) {
     value = pic_->In(port);
@@ -106,7 +111,9 @@ void Machine::Out8(uint16_t port, uint8_t value) {
     Advance(cost_->vga_io_ps);
     return;
   }
-  if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
+  if (Gus::HandlesPort(port)) {
+    gus_->Out(port, value);
+  } else if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
     pit_->Out(port, value);
   } else if (port == Pic::kPortCommand || port == Pic::kPortMask) {
     pic_->Out(port, value);
@@ -223,6 +230,9 @@ void Machine::RunEvent(EventSlot slot) {
       break;
     case EventSlot::kScriptedKey:
       FireScriptedKeys();
+      break;
+    case EventSlot::kAudioFlush:
+      gus_->OnFlushEvent();
       break;
     case EventSlot::kCount:
       break;

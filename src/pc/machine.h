@@ -31,11 +31,12 @@ class Bios;
 class Dos;
 class Crt;
 class Heap;
+class Gus;
 
 using InterruptHandler = void (*)();
 
 // Fixed event slots: the machine keeps at most one pending event per slot.
-enum class EventSlot { kPitIrq0, kVgaFrameEnd, kScriptedKey, kCount };
+enum class EventSlot { kPitIrq0, kVgaFrameEnd, kScriptedKey, kAudioFlush, kCount };
 
 // One port access, for tests that check the order in which code programs the hardware.
 struct PortAccess {
@@ -116,6 +117,7 @@ class Machine {
   Dos& dos() { return *dos_; }
   Crt& crt() { return *crt_; }
   Heap& heap() { return *heap_; }
+  Gus& gus() { return *gus_; }
 
   // Records every port access into trace (nullptr stops recording).
   void SetPortTrace(std::vector<PortAccess>* trace) { port_trace_ = trace; }
@@ -177,6 +179,7 @@ class Machine {
   std::unique_ptr<Dos> dos_;
   std::unique_ptr<Crt> crt_;
   std::unique_ptr<Heap> heap_;
+  std::unique_ptr<Gus> gus_;
 };
 
 // The machine that the demo-facing free functions (pc/access.h) forward to.

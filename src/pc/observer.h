@@ -4,6 +4,7 @@
 // changes what the demo does or how long it takes in virtual time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,15 @@ struct Frame {
   int64_t start_ps = 0;  // when the beam started the first displayed line
   int64_t end_ps = 0;    // when the frame (with its retrace) was complete
   uint64_t number = 0;   // frames since power-on
+};
+
+// A run of the sound card's output: stereo 16-bit samples, left then right, at the card's
+// own rate, the first of them at start_ps.
+struct AudioBlock {
+  int rate_hz = 0;
+  int64_t start_ps = 0;
+  const int16_t* samples = nullptr;  // frame_count * 2 values, valid during the call
+  size_t frame_count = 0;
 };
 
 enum class DemoEventKind {
@@ -48,6 +58,8 @@ class MachineObserver {
   // Every frame end, rendered or not: where window hosts pace and inject keys.
   virtual void OnFrameBoundary(int64_t /*time_ps*/) {}
   virtual void OnDemoEvent(const DemoEvent& /*event*/) {}
+  // The sound card's output, in order and without gaps, a block at each flush.
+  virtual void OnAudio(const AudioBlock& /*block*/) {}
 };
 
 }  // namespace pc
