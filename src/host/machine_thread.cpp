@@ -2,7 +2,10 @@
 // else touches it; frames leave through the triple buffer, keys arrive through the ring.
 #include "host/machine_thread.h"
 
+#include <memory>
+
 #include "driver/demo_driver.h"
+#include "host/audio_sinks.h"
 #include "host/recorders.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -57,10 +60,16 @@ void MachineThread::Run() {
   pc::Machine machine(MakeMachineConfig(options_, executable_, LocalClockSeconds()));
   WindowLink link(machine, frames_, keys_, stop_);
   machine.AddObserver(&link);
+  std::unique_ptr<AudioFeed> feed;
+  if (audio_ != nullptr) {
+    feed = std::make_unique<AudioFeed>(*audio_);
+    machine.AddObserver(feed.get());
+  }
   recorders.Attach(machine);
   link.Start();
   int exit_code = driver::RunProgram(machine);
   machine.RemoveObserver(&link);
+  if (feed) machine.RemoveObserver(feed.get());
   // What stays on screen: the display as the program left it.
   link.Publish(machine.vga().RenderNow());
   if (!recorders.Finish(machine, exit_code)) exit_code = kOutputFailedExitCode;

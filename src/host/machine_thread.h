@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "host/audio_output.h"
 #include "host/key_map.h"
 #include "host/options.h"
 #include "host/spsc_ring.h"
@@ -69,9 +70,14 @@ class WindowLink : public pc::MachineObserver {
 
 class MachineThread {
  public:
+  // With audio, the card's output is resampled into that ring for the sound device.
   MachineThread(const Options& options, std::filesystem::path executable, FrameBuffer& frames,
-                KeyRing& keys)
-      : options_(options), executable_(std::move(executable)), frames_(frames), keys_(keys) {}
+                KeyRing& keys, AudioRing* audio = nullptr)
+      : options_(options),
+        executable_(std::move(executable)),
+        frames_(frames),
+        keys_(keys),
+        audio_(audio) {}
   ~MachineThread() { Stop(); }
   MachineThread(const MachineThread&) = delete;
   MachineThread& operator=(const MachineThread&) = delete;
@@ -92,6 +98,7 @@ class MachineThread {
   std::filesystem::path executable_;
   FrameBuffer& frames_;
   KeyRing& keys_;
+  AudioRing* audio_ = nullptr;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};

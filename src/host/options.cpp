@@ -68,6 +68,11 @@ std::string OnTimeline(std::string_view value, Options& options) {
   options.timeline_file = std::filesystem::path(value);
   return {};
 }
+std::string OnWav(std::string_view value, Options& options) {
+  if (value.empty()) return "expected a file name";
+  options.wav_file = std::filesystem::path(value);
+  return {};
+}
 std::string OnAt(std::string_view value, Options& options) {
   return ParseTimeList(value, options.at_ps);
 }
@@ -118,6 +123,7 @@ constexpr OptionEntry kOptionEntrys[] = {
     {"--every", "N", "snapshot every Nth frame: 0, N, 2N ... (frame-NNNNNN.png)", OnEvery},
     {"--timeline", "FILE", "write the parts, transitions and modules with their times as JSON",
      OnTimeline},
+    {"--wav", "FILE", "write the music as a 48 kHz 16-bit stereo WAV file", OnWav},
     {"--keys", "T,...", "press a key (Space) at these virtual seconds", OnKeys},
     {"--clock", "HH:MM:SS",
      "the DOS time of day at power-on (headless: 12:00:00, window: local time)", OnClock},

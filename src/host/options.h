@@ -21,8 +21,9 @@ struct Options {
   std::vector<int64_t> at_ps;  // --at, sorted, without repeats
   uint64_t every = 0;          // --every; 0 when not asked for
   std::optional<std::filesystem::path> timeline_file;
-  std::vector<int64_t> keys_ps;  // --keys, in the order given
-  std::optional<int> clock_s;    // --clock as seconds since midnight
+  std::optional<std::filesystem::path> wav_file;  // --wav: the card's output
+  std::vector<int64_t> keys_ps;                   // --keys, in the order given
+  std::optional<int> clock_s;                     // --clock as seconds since midnight
   pc::CostProfileId profile = pc::CostProfileId::k486;
   int scale = 3;
   bool fullscreen = false;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "pc/gus/gus.h"
 #include "pc/vga/vga.h"
 
 namespace host {
@@ -43,6 +44,14 @@ pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesyste
 }
 
 bool PrepareOutputs(const Options& options, std::string& error) {
+  if (options.wav_file) {
+    // Made now so that a path that cannot be written fails before the run, not after it.
+    WavWriter probe;
+    if (!probe.Open(*options.wav_file, kAudioRateHz) || !probe.Close()) {
+      error = probe.error();
+      return false;
+    }
+  }
   if (!options.frames_dir) return true;
   std::error_code code;
   std::filesystem::create_directories(*options.frames_dir, code);
@@ -65,11 +74,19 @@ void Recorders::Attach(pc::Machine& machine) {
                                            [&machine] { return machine.vga().RenderNow(); });
     machine.AddObserver(snapshots_.get());
   }
+  if (options_.wav_file) {
+    wav_ = std::make_unique<WavRecorder>();
+    // A failure here is reported by Finish; the run itself goes on.
+    wav_->Open(*options_.wav_file);
+    machine.AddObserver(wav_.get());
+  }
   for (int64_t at_ps : options_.keys_ps) machine.ScheduleKey(at_ps, kSpaceAscii, kSpaceScan);
 }
 
 bool Recorders::Finish(pc::Machine& machine, int exit_code) {
   bool ok = true;
+  // What the card has mixed since its last flush reaches the observers now.
+  machine.gus().Flush();
   const int64_t end_ps = machine.now_ps();
   if (snapshots_) {
     snapshots_->Finish(end_ps);
@@ -86,6 +103,13 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
     out.close();
     if (!out) {
       std::fprintf(stderr, "quirn: %s: cannot write the timeline\n", path.c_str());
+      ok = false;
+    }
+  }
+  if (wav_) {
+    machine.RemoveObserver(wav_.get());
+    if (!wav_->Finish()) {
+      std::fprintf(stderr, "%s\n", wav_->error().c_str());
       ok = false;
     }
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "host/audio_sinks.h"
 #include "host/options.h"
 #include "host/snapshots.h"
 #include "host/timeline.h"
@@ -30,8 +31,8 @@ int LocalClockSeconds();
 pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesystem::path& executable,
                                     int default_clock_s);
 
-// Creates the snapshot directory before the run; false with a one-line message when it
-// cannot be made.
+// Creates the snapshot directory and the WAV file before the run; false with a one-line
+// message when either cannot be made.
 bool PrepareOutputs(const Options& options, std::string& error);
 
 class Recorders {
@@ -40,7 +41,8 @@ class Recorders {
 
   // Observers on machine and the --keys presses scheduled; before the program starts.
   void Attach(pc::Machine& machine);
-  // The run ended (by itself or stopped) with exit_code: snapshots still due, the timeline.
+  // The run ended (by itself or stopped) with exit_code: the card's last samples, snapshots
+  // still due, the timeline, the WAV file.
   // Prints a line on stderr for each file that could not be written; false if any.
   bool Finish(pc::Machine& machine, int exit_code);
 
@@ -48,6 +50,7 @@ class Recorders {
   const Options& options_;
   std::unique_ptr<TimelineRecorder> timeline_;
   std::unique_ptr<SnapshotRecorder> snapshots_;
+  std::unique_ptr<WavRecorder> wav_;
 };
 
 }  // namespace host

@@ -70,7 +70,7 @@ class QuietStderr {
 class WindowSession {
  public:
   WindowSession(const Options& options, const std::filesystem::path& executable)
-      : options_(options), machine_(options, executable, frames_, keys_) {}
+      : options_(options), machine_(options, executable, frames_, keys_, &audio_ring_) {}
 
   int Run() {
     std::string error;

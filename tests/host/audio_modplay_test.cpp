@@ -1,0 +1,63 @@
+// quirn-modplay's command line and its refusals: each bad call is one line and an exit code,
+// before any sound is made.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kModplay = fs::path(QUIRN_BUILD_DIR) / "quirn-modplay";
+
+int RunModplay(const std::string& arguments, std::string& output) {
+  FILE* pipe = popen((kModplay.string() + " " + arguments + " 2>&1 </dev/null").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
+  if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
+  const fs::path text = fs::temp_directory_path() / ("quirn-notmod-" + std::to_string(getpid()));
+  std::ofstream(text) << "plain text, not a module\n";
+  struct Case {
+    std::string arguments;
+    int exit_code;
+    std::string output;
+  };
+  const Case kCases[] = {
+      {"", 2, "quirn-modplay: no module file given (see --help)\n"},
+      {"--bogus a.mod", 2, "quirn-modplay: unknown option '--bogus'\n"},
+      {"a.mod b.mod", 2, "quirn-modplay: more than one module file ('b.mod')\n"},
+      {"--seconds 0 a.mod", 2,
+       "quirn-modplay: --seconds: expected a length in seconds above 0, got '0'\n"},
+      {"--seconds=x a.mod", 2,
+       "quirn-modplay: --seconds: expected a length in seconds above 0, got 'x'\n"},
+      {"--machine 386 a.mod", 2,
+       "quirn-modplay: --machine: expected 486, isa or instant, got '386'\n"},
+      {"a.mod --wav", 2, "quirn-modplay: --wav needs a value\n"},
+      {"/nonexistent/a.mod", 1, "quirn-modplay: /nonexistent/a.mod: cannot read the file\n"},
+      {text.string(), 1, "quirn-modplay: " + text.string() + ": not a MOD file\n"},
+  };
+  for (const Case& c : kCases) {
+    std::string output;
+    EXPECT_EQ(RunModplay(c.arguments, output), c.exit_code) << c.arguments;
+    EXPECT_EQ(output, c.output) << c.arguments;
+  }
+  std::string help;
+  EXPECT_EQ(RunModplay("--help", help), 0);
+  EXPECT_NE(help.find("--ticks OUT.tsv"), std::string::npos) << help;
+  fs::remove(text);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The observers that carry the card's output away: into the device ring with a lead-in of
+// silence, and into a WAV file aligned to virtual time 0.
+#include "host/audio_sinks.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "pc/time.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+pc::AudioBlock Block(int rate_hz, int64_t start_ps, const std::vector<int16_t>& samples) {
+  return pc::AudioBlock{rate_hz, start_ps, samples.data(), samples.size() / 2};
+}
+
+TEST(AudioFeed, LeadInThenTheSoundAndNothingLost) {
+  auto ring = std::make_unique<AudioRing>();
+  AudioFeed feed(*ring);
+  const std::vector<int16_t> tone(2 * 4800, 9000);  // a constant level: easy to find
+  feed.OnAudio(Block(48'000, 0, tone));
+  StereoFrame out[kAudioLeadFrames];
+  ASSERT_EQ(FillAudio(*ring, out, int(kAudioLeadFrames)), int(kAudioLeadFrames));
+  for (const StereoFrame& f : out) ASSERT_EQ(f.left | f.right, 0);
+  // Then the level (after the converter's own short rise).
+  std::vector<StereoFrame> rest(8192);
+  const int got = FillAudio(*ring, rest.data(), int(rest.size()));
+  EXPECT_GT(got, 4000);
+  EXPECT_NEAR(rest[got - 100].left, 9000, 30);
+  EXPECT_EQ(feed.dropped_frames(), 0u);
+}
+
+TEST(AudioFeed, HoldsBackWhatTheRingCannotTakeAndDropsOnlyBeyondASecond) {
+  auto ring = std::make_unique<AudioRing>();
+  AudioFeed feed(*ring);
+  const std::vector<int16_t> block(2 * 12'000, 100);
+  for (int i = 0; i < 3; ++i) feed.OnAudio(Block(48'000, 0, block));
+  EXPECT_EQ(ring->size(), AudioRing::capacity());
+  EXPECT_GT(feed.pending_frames(), 0u);
+  EXPECT_EQ(feed.dropped_frames(), 0u);
+  std::vector<StereoFrame> sink(AudioRing::capacity());
+  FillAudio(*ring, sink.data(), int(sink.size()));
+  feed.Drain();
+  EXPECT_GT(ring->size(), 0u);
+  // A device that never plays: the feed keeps only the newest second.
+  for (int i = 0; i < 10; ++i) feed.OnAudio(Block(48'000, 0, block));
+  EXPECT_LE(feed.pending_frames(), kAudioMaxPendingFrames);
+  EXPECT_GT(feed.dropped_frames(), 0u);
+}
+
+TEST(WavRecorder, WholeRunAlignedToVirtualTimeZero) {
+  const fs::path path = fs::temp_directory_path() / ("quirn-rec-" + std::to_string(getpid()));
+  WavRecorder recorder;
+  ASSERT_TRUE(recorder.Open(path)) << recorder.error();
+  // The card's first block starts 0.1 s in, at 30,870 Hz; the second switches rate.
+  const std::vector<int16_t> first(2 * 30'870 / 2, 5000);
+  recorder.OnAudio(Block(30'870, pc::kPsPerSecond / 10, first));
+  const std::vector<int16_t> second(2 * 44'100 / 2, -5000);
+  recorder.OnAudio(Block(44'100, pc::kPsPerSecond * 6 / 10, second));
+  ASSERT_TRUE(recorder.Finish()) << recorder.error();
+
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GT(bytes.size(), kWavHeaderBytes);
+  const size_t frames = (bytes.size() - kWavHeaderBytes) / 4;
+  EXPECT_EQ(recorder.frame_count(), frames);
+  // 0.1 s of lead-in, 0.5 s and 0.5 s: 1.1 s at 48 kHz.
+  EXPECT_NEAR(double(frames), 1.1 * 48'000, 4);
+  auto left = [&](size_t frame) {
+    const size_t at = kWavHeaderBytes + 4 * frame;
+    return int16_t(bytes[at] | bytes[at + 1] << 8);
+  };
+  EXPECT_EQ(left(2400), 0);                       // 50 ms: before the card's output
+  EXPECT_NEAR(left(4800 + 12'000), 5000, 20);     // 0.35 s: the first block
+  EXPECT_NEAR(left(28'800 + 12'000), -5000, 20);  // 0.85 s: the second
+  fs::remove(path);
+}
+
+int RunQuirn(const std::string& arguments, std::string& output) {
+  FILE* pipe = popen((std::string(QUIRN_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::array<char, 4096> buffer{};
+  size_t n = 0;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(HeadlessWav, WholeRunIsAValidFileAndAFailureIsOneLine) {
+  const fs::path path = fs::temp_directory_path() / ("quirn-run-" + std::to_string(getpid()));
+  std::string output;
+  ASSERT_EQ(RunQuirn("--headless --machine instant --wav " + path.string(), output), 0) << output;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_GE(bytes.size(), kWavHeaderBytes);
+  auto le32 = [&](size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t(bytes[at + 3]) << 24;
+  };
+  EXPECT_EQ(le32(4), bytes.size() - 8);
+  EXPECT_EQ(le32(24), uint32_t(kAudioRateHz));
+  EXPECT_EQ(le32(40), bytes.size() - kWavHeaderBytes);
+  fs::remove(path);
+
+  output.clear();
+  EXPECT_EQ(RunQuirn("--headless --machine instant --wav /nonexistent-dir/out.wav", output), 1);
+  EXPECT_EQ(output.rfind("quirn: /nonexistent-dir/out.wav: cannot create the file", 0), 0u)
+      << output;
+  EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
+}
+
+}  // namespace
+}  // namespace host
