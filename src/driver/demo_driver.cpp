@@ -7,6 +7,7 @@
 #include "driver/closing_screen.h"
 #include "driver/part_sequence.h"
 #include "modex/modex.h"
+#include "music/music.h"
 #include "pc/access.h"
 #include "pc/machine.h"
 #include "pc/services.h"
@@ -49,7 +50,10 @@ void CloseDown() {
   pc::TextMode(3);
   pc::TextColor(10);
   WriteClosingScreen();
+  music::FadeOutMusic();
   pc::Delay(kClosingDelayMs);
+  // Also restores the timer interrupt the player took over.
+  music::StopModule();
 }
 
 }  // namespace

@@ -93,10 +93,17 @@ TEST_F(ProgramTest, EndsWithTheClosingScreenAndExitCodeZero) {
   EXPECT_EQ(cursor, 15 * kColumns);
 }
 
-TEST_F(ProgramTest, RunsAboutTheClosingDelayWhenNoPartIsBuilt) {
+TEST_F(ProgramTest, ClosingTakesTheMusicFadeAndTheDelay) {
+  // With no part in the sequence: start-up, the closing screen, the music fade-out (about a
+  // second) and the 1,000 ms delay.
   ASSERT_EQ(driver::RunProgram(machine_), 0);
-  EXPECT_GE(machine_.now_ps(), 1000 * pc::kPsPerMs);
-  EXPECT_LT(machine_.now_ps(), 1300 * pc::kPsPerMs);
+  EXPECT_GE(machine_.now_ps(), 2000 * pc::kPsPerMs);
+  EXPECT_LT(machine_.now_ps(), 2300 * pc::kPsPerMs);
+  // The timer is the BIOS's again and still counting.
+  pc::ScopedCurrentMachine current(machine_);
+  const uint32_t ticks = pc::BiosTickCount();
+  machine_.Delay(pc::kPsPerSecond);
+  EXPECT_NEAR(static_cast<double>(pc::BiosTickCount() - ticks), 18.2, 1.0);
 }
 
 TEST_F(ProgramTest, KeysTypedDuringTheLastPartStayInTheBuffer) {

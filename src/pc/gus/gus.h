@@ -4,7 +4,13 @@
 // so each write takes effect on the exact output sample it would have on the card.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "pc/gus/dram.h"
+#include "pc/gus/voice.h"
 
 namespace pc {
 
@@ -13,6 +19,11 @@ class Machine;
 class Gus {
  public:
   static constexpr uint16_t kBasePort = 0x220;
+  static constexpr int kVoiceCount = 32;
+  // The GF1 services one voice every 16 clocks of 9,878,400 Hz.
+  static constexpr int64_t kVoiceSlotRateHz = 617'400;
+  // Blocks go to the observers about every 10 ms of virtual time.
+  static constexpr int64_t kFlushIntervalPs = 10 * 1'000'000'000LL;
 
   explicit Gus(Machine& machine);
   ~Gus();
@@ -37,6 +48,70 @@ class Gus {
 
   // The output rate in force, 617,400 / active voices Hz.
   int output_rate_hz() const;
+
+  // Inspection for tests and tools (no side effects, no mixing).
+  int active_voices() const { return active_voices_; }
+  const GusVoice& voice(int index) const { return voices_[static_cast<size_t>(index)]; }
+  const GusDram& dram() const { return dram_; }
+  uint8_t mix_control() const { return mix_control_; }
+  uint8_t reset_register() const { return reset_; }
+  // Output frames produced since power-on (mixed or not yet delivered).
+  int64_t frames_produced() const { return segment_frames_before_ + next_frame_; }
+  // The virtual time at which frames_ahead more frames (1 = the next one) will be due.
+  int64_t FrameDuePs(int64_t frames_ahead) const {
+    return FrameTimePs(next_frame_ + frames_ahead - 1);
+  }
+
+  // Mixes frame_count frames into out (interleaved L/R, or nullptr to advance the voices
+  // only). Public for the benchmark; the device itself calls it from MixToNow.
+  void RenderFrames(int16_t* out, int64_t frame_count);
+
+ private:
+  // ports.cpp
+  uint8_t ReadData(bool high_port);
+  void WriteData(bool high_port, uint8_t value);
+  // registers.cpp
+  static bool IsWideRegister(uint8_t reg);
+  uint16_t ReadRegister(uint8_t reg);
+  void WriteRegister(uint8_t reg, uint16_t value);
+  void WriteVoiceRegister(GusVoice& voice, uint8_t reg, uint16_t value);
+  uint16_t ReadVoiceRegister(const GusVoice& voice, uint8_t reg) const;
+  uint8_t ReadIrqSource();
+  uint8_t IrqStatus() const;
+  // gus.cpp: time keeping and delivery.
+  int64_t FrameTimePs(int64_t frame) const;
+  void MixToNow();
+  void Deliver();
+  void SetActiveVoices(uint8_t value);
+  bool chip_running() const { return (reset_ & 0x01) != 0; }
+  bool output_on() const { return (reset_ & 0x03) == 0x03 && (mix_control_ & 0x02) == 0; }
+
+  Machine& machine_;
+  GusDram dram_;
+  std::array<GusVoice, kVoiceCount> voices_{};
+
+  uint8_t mix_control_ = 0x03;
+  uint8_t voice_select_ = 0;
+  uint8_t register_select_ = 0;
+  uint8_t data_low_latch_ = 0;
+  uint8_t reset_ = 0;
+  uint8_t active_voices_register_ = 0xCD;
+  int active_voices_ = 14;
+  uint8_t dma_control_ = 0;
+  uint8_t timer_control_ = 0;
+  uint8_t sampling_control_ = 0;
+  uint32_t dram_address_ = 0;
+
+  // The current run of frames at one rate: frame k of it is due at epoch + k / rate.
+  int64_t segment_epoch_ps_ = 0;
+  int64_t next_frame_ = 0;             // the next frame of the segment to mix
+  int64_t segment_frames_before_ = 0;  // frames of earlier segments
+  int64_t pending_first_frame_ = 0;    // segment frame index of pending_[0]
+  std::vector<int16_t> pending_;       // mixed, not yet delivered (L/R interleaved)
+  // The wide per-frame sums of all voices for one chunk, before saturation.
+  static constexpr int64_t kMixChunkFrames = 256;
+  std::array<int32_t, kMixChunkFrames * 2> mix_sum_{};
+  int64_t next_flush_ps_ = 0;
 };
 
 }  // namespace pc

@@ -1,0 +1,27 @@
+// The GF1's card memory: 1 MB of DRAM addressed by 20 bits, read by the voices as signed
+// 8-bit samples (in the high byte) or as 16-bit little-endian samples.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class GusDram {
+ public:
+  static constexpr uint32_t kSizeBytes = 1u << 20;
+  static constexpr uint32_t kAddressMask = kSizeBytes - 1;
+
+  GusDram();
+
+  uint8_t Read(uint32_t address) const { return bytes_[address & kAddressMask]; }
+  void Write(uint32_t address, uint8_t value) { bytes_[address & kAddressMask] = value; }
+  void Clear();
+
+  const uint8_t* data() const { return bytes_.data(); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+};
+
+}  // namespace pc

@@ -1,0 +1,172 @@
+// The GF1 mixer: for each serviced voice and frame, linear interpolation between the two
+// samples around the position, the chip's logarithmic volume law with the pan attenuation,
+// then the position and volume-ramp steps; all voices' results are summed wide and
+// saturated to 16 bits once per frame.
+#include <algorithm>
+#include <array>
+
+#include "pc/gus/gus.h"
+
+namespace pc {
+
+namespace {
+
+// Pan attenuations in 12-bit volume units, left side for pan p = kPanAttenuation[p] and
+// right side kPanAttenuation[15 - p]; index 15 mutes that side.
+constexpr int32_t kPanMute = 4096;
+constexpr std::array<int32_t, 16> kPanAttenuation = {0,   32,  64,  96,  128, 144, 192,  224,
+                                                     256, 336, 400, 480, 608, 736, 1024, kPanMute};
+
+// Gain for an attenuated 12-bit volume v (offset by kGainOffset so negative values mute):
+// the chip outputs floor(S * (256 + m) / 2^(24 - e)), which is (S * ((256 + m) << e)) >> 24.
+constexpr int32_t kGainOffset = kPanMute;
+struct GainTable {
+  std::array<int64_t, kGainOffset + 4096> gain{};
+  constexpr GainTable() {
+    for (int32_t v = 0; v < 4096; ++v) {
+      const int64_t exponent = v >> 8;
+      const int64_t mantissa = v & 0xFF;
+      gain[static_cast<size_t>(kGainOffset + v)] = (256 + mantissa) << exponent;
+    }
+  }
+};
+constexpr GainTable kGain;
+
+// The sample fetch of one voice's data format, held in locals by the mixer.
+struct SampleFormat {
+  uint32_t bank_mask;
+  uint32_t word_mask;
+  uint32_t word_shift;
+  uint32_t low_byte_mask;
+  uint32_t high_byte_offset;
+};
+
+inline int32_t FetchSample(const uint8_t* dram, const SampleFormat& format, uint32_t address) {
+  const uint32_t byte =
+      (address & format.bank_mask) | ((address & format.word_mask) << format.word_shift);
+  const uint32_t low = dram[byte] & format.low_byte_mask;
+  const uint32_t high = dram[byte + format.high_byte_offset];
+  return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
+}
+
+inline int16_t Saturate(int32_t value) {
+  return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767));
+}
+
+// Runs one voice over a span of frames with no register write inside it, adding its
+// output to sum (when kAudible). The hot state lives in locals; the rare boundary and ramp
+// limit paths write it back, run, and reload it.
+template <bool kAudible>
+void RunVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t* __restrict sum,
+              int64_t frame_count) {
+  int32_t position = voice.position;
+  int32_t volume = voice.volume;
+  bool moving = voice.moving;
+  bool decreasing = (voice.control & kGusDecreasing) != 0;
+  bool ramping = voice.ramping;
+  bool ramp_down = (voice.ramp_control & kGusDecreasing) != 0;
+  int32_t countdown = voice.ramp_countdown;
+  const int32_t step = voice.step;
+  const int32_t loop_start = voice.loop_start;
+  const int32_t loop_end = voice.loop_end;
+  const int32_t ramp_step = voice.ramp_step;
+  const int32_t ramp_low = voice.ramp_start << 4;
+  const int32_t ramp_high = voice.ramp_end << 4;
+  const int32_t left_attenuation = voice.left_attenuation;
+  const int32_t right_attenuation = voice.right_attenuation;
+  const SampleFormat format{voice.bank_mask, voice.word_mask, voice.word_shift, voice.low_byte_mask,
+                            voice.high_byte_offset};
+  const auto reload = [&] {
+    position = voice.position;
+    volume = voice.volume;
+    moving = voice.moving;
+    decreasing = (voice.control & kGusDecreasing) != 0;
+    ramping = voice.ramping;
+    ramp_down = (voice.ramp_control & kGusDecreasing) != 0;
+  };
+  for (int64_t frame = 0; frame < frame_count; ++frame) {
+    if constexpr (kAudible) {
+      const uint32_t address = static_cast<uint32_t>(position) >> 9;
+      const int32_t fraction = (position >> 1) & 0xFF;
+      const int32_t s0 = FetchSample(dram, format, address);
+      const int32_t s1 = FetchSample(dram, format, (address + 1) & GusDram::kAddressMask);
+      const int64_t sample = ((s0 * (256 - fraction)) >> 8) + ((s1 * fraction) >> 8);
+      sum[frame * 2] += static_cast<int32_t>((sample * gain[volume - left_attenuation]) >> 24);
+      sum[frame * 2 + 1] += static_cast<int32_t>((sample * gain[volume - right_attenuation]) >> 24);
+    }
+    if (moving) {
+      const int32_t next = decreasing ? position - step : position + step;
+      if (decreasing ? next < loop_start : next > loop_end) {
+        voice.position = position;
+        voice.volume = volume;
+        voice.ramp_countdown = countdown;
+        if (decreasing) {
+          GusVoicePastStart(voice, next);
+        } else {
+          GusVoicePastEnd(voice, next);
+        }
+        reload();
+      } else {
+        position = next;
+      }
+    }
+    if (ramping && --countdown <= 0) {
+      countdown = voice.ramp_period_frames;
+      const int32_t next = (ramp_down ? volume - ramp_step : volume + ramp_step) & 0xFFF;
+      const bool beyond = ramp_down ? (volume < ramp_low || next < ramp_low)
+                                    : (volume > ramp_high || next > ramp_high);
+      if (beyond) {
+        voice.position = position;
+        voice.volume = volume;
+        GusRampAtLimit(voice);
+        reload();
+      } else {
+        volume = next;
+      }
+    }
+  }
+  voice.position = position;
+  voice.volume = volume;
+  voice.ramp_countdown = countdown;
+}
+
+}  // namespace
+
+void GusVoiceUpdatePan(GusVoice& voice) {
+  voice.left_attenuation = kPanAttenuation[voice.pan & 0x0F];
+  voice.right_attenuation = kPanAttenuation[15 - (voice.pan & 0x0F)];
+}
+
+void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
+  const bool running = chip_running();
+  const bool audible = running && out != nullptr && output_on();
+  GusVoice* const voices = voices_.data();
+  const int voice_count = active_voices_;
+  if (!running) {
+    // In reset the voices do not run and the converter has nothing to say.
+    if (out != nullptr) std::fill(out, out + frame_count * 2, int16_t{0});
+    return;
+  }
+  if (!audible) {
+    // Voices are independent between register writes, so each runs its span on its own.
+    for (int v = 0; v < voice_count; ++v) {
+      RunVoice<false>(voices[v], nullptr, nullptr, nullptr, frame_count);
+    }
+    if (out != nullptr) std::fill(out, out + frame_count * 2, int16_t{0});
+    return;
+  }
+  const uint8_t* const dram = dram_.data();
+  const int64_t* const gain = kGain.gain.data() + kGainOffset;
+  int32_t* __restrict const sum = mix_sum_.data();
+  for (int64_t done = 0; done < frame_count; done += kMixChunkFrames) {
+    const int64_t chunk = std::min<int64_t>(kMixChunkFrames, frame_count - done);
+    std::fill(sum, sum + chunk * 2, 0);
+    // Voice by voice over the chunk: the voice's state stays in registers, and the wide
+    // sums make the result the same as mixing frame by frame.
+    for (int v = 0; v < voice_count; ++v) RunVoice<true>(voices[v], dram, gain, sum, chunk);
+    int16_t* const chunk_out = out + done * 2;
+    for (int64_t i = 0; i < chunk * 2; ++i) chunk_out[i] = Saturate(sum[i]);
+  }
+}
+
+}  // namespace pc

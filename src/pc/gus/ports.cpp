@@ -1,0 +1,92 @@
+// The GF1's I/O ports: mix control (2X0), IRQ status (2X6), voice and register select
+// (3X2, 3X3), the data ports (3X4 low byte / 16-bit, 3X5 high byte or 8-bit) with the
+// low-byte latch, and the DRAM byte port (3X7).
+#include "pc/gus/gus.h"
+
+namespace pc {
+
+namespace {
+
+constexpr uint16_t kMixControl = Gus::kBasePort + 0x000;
+constexpr uint16_t kIrqStatus = Gus::kBasePort + 0x006;
+constexpr uint16_t kVoiceSelect = Gus::kBasePort + 0x102;
+constexpr uint16_t kRegisterSelect = Gus::kBasePort + 0x103;
+constexpr uint16_t kDataLow = Gus::kBasePort + 0x104;
+constexpr uint16_t kDataHigh = Gus::kBasePort + 0x105;
+constexpr uint16_t kDramData = Gus::kBasePort + 0x107;
+
+}  // namespace
+
+uint8_t Gus::In(uint16_t port) {
+  MixToNow();
+  switch (port) {
+    case kIrqStatus:
+      return IrqStatus();
+    case kVoiceSelect:
+      return voice_select_;
+    case kRegisterSelect:
+      return register_select_;
+    case kDataLow:
+      return ReadData(false);
+    case kDataHigh:
+      return ReadData(true);
+    case kDramData:
+      return chip_running() ? dram_.Read(dram_address_) : 0xFF;
+    default:
+      return 0xFF;  // mix control is write-only; timers, MIDI and the rest float
+  }
+}
+
+void Gus::Out(uint16_t port, uint8_t value) {
+  MixToNow();
+  switch (port) {
+    case kMixControl:
+      mix_control_ = value;
+      break;
+    case kVoiceSelect:
+      voice_select_ = value & 0x1F;
+      break;
+    case kRegisterSelect:
+      register_select_ = value;
+      break;
+    case kDataLow:
+      WriteData(false, value);
+      break;
+    case kDataHigh:
+      WriteData(true, value);
+      break;
+    case kDramData:
+      if (chip_running()) dram_.Write(dram_address_, value);
+      break;
+    default:
+      break;
+  }
+}
+
+uint8_t Gus::ReadData(bool high_port) {
+  const uint8_t reg = register_select_;
+  if (IsWideRegister(reg)) {
+    const uint16_t value = ReadRegister(reg);
+    return static_cast<uint8_t>(high_port ? value >> 8 : value);
+  }
+  // An 8-bit register is read through 3X5; only that read has the register's side effects
+  // (the interrupt source and DMA control acknowledge).
+  if (!high_port) return 0;
+  return static_cast<uint8_t>(ReadRegister(reg));
+}
+
+void Gus::WriteData(bool high_port, uint8_t value) {
+  const uint8_t reg = register_select_;
+  if (!high_port) {
+    // 3X4: the low byte is latched and written with the high byte at 3X5.
+    data_low_latch_ = value;
+    return;
+  }
+  if (IsWideRegister(reg)) {
+    WriteRegister(reg, static_cast<uint16_t>(value << 8 | data_low_latch_));
+  } else {
+    WriteRegister(reg, value);
+  }
+}
+
+}  // namespace pc
