@@ -88,7 +88,8 @@ void UploadSamples(int handle, const uint8_t* records, int record_count, bool lo
 }  // namespace
 
 void LoadModule(const char* name) {
-  g_player.ModuleLoaded = false;
+  // A pattern block still held from an earlier load is given back first.
+  FreeModule();
   const int handle = pc::DosOpen(name);
   if (handle < 0) return;
 
@@ -106,7 +107,8 @@ void LoadModule(const char* name) {
     g_player.SampleCount = 15;
     order_offset = 472;
   }
-  g_player.SongLength = header[order_offset - 2];
+  // The order list has 128 entries; a longer song length would index past it.
+  g_player.SongLength = std::min<uint8_t>(header[order_offset - 2], kOrderListSize);
   g_player.RestartPosition = header[order_offset - 1];
   int highest = 0;
   for (int i = 0; i < kOrderListSize; ++i) {

@@ -118,16 +118,49 @@ TEST_F(LibxmpDiffTest, PeriodsAndVolumesAgreeTickByTick) {
   const int ticks = 6 + 6 + 4 + 4 + 4 + 4 + 4 * 4 + 8;
   const std::vector<TickState> ours = Ours(module, ticks);
   const std::vector<TickState> theirs = Theirs(module, ticks);
+  // The divergences, each a run of ticks on one channel where the pitches may differ (and
+  // must differ at least once, so the list stays true).
+  struct Divergence {
+    int first_tick, last_tick, channel;
+    const char* reason;
+  };
+  const Divergence kDivergences[] = {
+      // An arpeggio's pitch offset stays in force on the row tick of a following row whose
+      // effect is 0-6: only effects 7-F put Frequency back to Period at row time. libxmp
+      // (like ProTracker) returns to the base note there.
+      {6, 6, 0, "arpeggio offset kept on the next row tick (047 row)"},
+      {12, 12, 0, "arpeggio offset kept on the next row tick (portamento row)"},
+      // Our vibrato raises the pitch in the first half of its cycle (the period minus the
+      // delta); ProTracker's lowers it, so the two pitches mirror around the base.
+      {30, 37, 0, "vibrato phase of opposite sign"},
+      {30, 43, 1, "vibrato phase of opposite sign, then its offset kept (rows 2-3)"},
+      // A row without an effect after a vibrato keeps the last vibrato pitch, as above.
+      {39, 43, 0, "vibrato offset kept on an effect-less row"},
+  };
+  auto allowed = [&](int t, int c) -> const Divergence* {
+    for (const Divergence& d : kDivergences) {
+      if (d.channel == c && t >= d.first_tick && t <= d.last_tick) return &d;
+    }
+    return nullptr;
+  };
+  std::vector<int> seen(std::size(kDivergences), 0);
   for (int t = 0; t < ticks; ++t) {
     SCOPED_TRACE(testing::Message() << "tick " << t);
     EXPECT_EQ(ours[t].row, theirs[t].row);
     for (int c = 0; c < 4; ++c) {
-      if (std::abs(ours[t].frequency[c] - theirs[t].frequency[c]) > 0.01 * theirs[t].frequency[c] + 1)
-        printf("F t=%d c=%d ours=%g theirs=%g\n", t, c, ours[t].frequency[c], theirs[t].frequency[c]);
-      if (ours[t].volume[c] != theirs[t].volume[c])
-        printf("V t=%d c=%d ours=%d theirs=%d\n", t, c, ours[t].volume[c], theirs[t].volume[c]);
+      SCOPED_TRACE(testing::Message() << "channel " << c);
+      EXPECT_EQ(ours[t].volume[c], theirs[t].volume[c]);
+      const bool same = std::abs(ours[t].frequency[c] - theirs[t].frequency[c]) <=
+                        0.01 * theirs[t].frequency[c] + 1;
+      const Divergence* divergence = allowed(t, c);
+      if (divergence != nullptr) {
+        if (!same) ++seen[static_cast<size_t>(divergence - kDivergences)];
+      } else {
+        EXPECT_TRUE(same) << ours[t].frequency[c] << " vs " << theirs[t].frequency[c];
+      }
     }
   }
+  for (size_t d = 0; d < seen.size(); ++d) EXPECT_GT(seen[d], 0) << kDivergences[d].reason;
 }
 
 }  // namespace

@@ -174,13 +174,15 @@ TEST_F(ModuleLoaderTest, FifteenSampleLoadKeepsLaterEntries) {
 
 TEST_F(ModuleLoaderTest, OutOfRangeInputsStayInsideBuffers) {
   TestModule module;
-  module.orders[3] = 200;  // clamped to 127: the pattern block holds 128 patterns
+  module.orders[3] = 200;    // clamped to 127: the pattern block holds 128 patterns
+  module.song_length = 200;  // clamped to the 128 entries of the order list
   module.SetPatternCount(128);
   module.samples[0].words_override = 40000;  // 80,000 stored bytes, 65,534 kept
   module.samples[0].data = Ramp(80000);
   module.samples[1].data = Ramp(10, 5);
   Load(module);
   EXPECT_EQ(g_player.OrderList[3], 127);
+  EXPECT_EQ(g_player.SongLength, 128);
   EXPECT_EQ(g_player.PatternBytes, 128u * 1024);
   EXPECT_EQ(g_player.Samples[0].Length, 0xFFFE);
   // All 80,000 bytes were consumed, so the next sample is read from its own bytes.
@@ -274,6 +276,42 @@ TEST_F(ModuleLoaderTest, RealModuleFiles) {
     ++played;
   }
   EXPECT_GT(played, 70);
+}
+
+// Damaged files: a small module with random bytes overwritten (header, cells and sample
+// records alike) or cut short loads and plays without leaving its buffers (run under the
+// sanitizer build to see it) and gives its memory back.
+TEST_F(ModuleLoaderTest, DamagedFilesPlaySafely) {
+  TestModule module;
+  module.SetPatternCount(2);
+  module.orders[1] = 1;
+  module.song_length = 2;
+  for (int s = 0; s < 31; ++s) module.samples[s].data = Ramp(64 + 2 * s, s);
+  for (int row = 0; row < 64; ++row) {
+    for (int c = 0; c < 4; ++c) module.SetCell(row % 2, row, c, 1 + row % 31, 428, row % 16, row);
+  }
+  const std::vector<uint8_t> clean = module.Bytes();
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<uint8_t> bytes = clean;
+    const int edits = 1 + static_cast<int>(next() % 64);
+    for (int e = 0; e < edits; ++e) bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+    if (round % 3 == 0) bytes.resize(next() % bytes.size());
+    if (round % 5 == 0 && bytes.size() > 1084) {
+      // Keep a valid signature so the 31-sample path sees the damage too.
+      std::copy_n("M.K.", 4, bytes.begin() + 1080);
+    }
+    WriteFile("song.mod", bytes);
+    music::PlayModule("song.mod");
+    machine_->Delay(300'000'000'000);
+    music::StopModule();
+    EXPECT_EQ(machine_->heap().block_count(), 0u);
+  }
 }
 
 }  // namespace

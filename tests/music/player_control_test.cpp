@@ -31,6 +31,10 @@ class Recorder : public pc::MachineObserver {
     }
   }
   void OnAudio(const pc::AudioBlock& block) override {
+    rate_hz = block.rate_hz;
+    if (left.size() < 1'000'000) {
+      for (size_t f = 0; f < block.frame_count; ++f) left.push_back(block.samples[2 * f]);
+    }
     for (size_t f = 0; f < block.frame_count; ++f) {
       const int64_t t_ps =
           block.start_ps + static_cast<int64_t>(f) * 1'000'000'000'000 / block.rate_hz;
@@ -57,6 +61,8 @@ class Recorder : public pc::MachineObserver {
     return swing;
   }
   std::vector<std::pair<std::string, int>> starts;
+  int rate_hz = 0;
+  std::vector<int16_t> left;  // every left sample from power-on
   std::vector<std::array<int, 2>> lows;
   std::vector<std::array<int, 2>> highs;
 };
@@ -192,6 +198,38 @@ TEST_F(PlayerControlTest, FadeOutLowersTheLevelToSilenceWhileTheSongGoesOn) {
   EXPECT_GT(before, 1000);
   EXPECT_LT(middle, before);
   EXPECT_LT(after, before / 50);
+  music::StopModule();
+}
+
+TEST_F(PlayerControlTest, NoteSoundsAtItsPitch) {
+  // C-2 (period 428) gives frequency control 278: 278 / 1024 sample steps per output frame
+  // at 617,400 / 20 Hz, and the square wave repeats every 32 samples.
+  Write("quirn01.dat", Tune());
+  music::PlayModule("quirn01.dat");
+  machine_->Delay(600 * kMs);
+  machine_->gus().Flush();
+  ASSERT_EQ(recorder_.rate_hz, 617400 / 20);
+  const size_t from = static_cast<size_t>(recorder_.rate_hz / 10);  // 100 ms .. 600 ms
+  const size_t to = static_cast<size_t>(recorder_.rate_hz * 6 / 10);
+  ASSERT_GE(recorder_.left.size(), to);
+  double mean = 0;
+  for (size_t i = from; i < to; ++i) mean += recorder_.left[i];
+  mean /= static_cast<double>(to - from);
+  size_t first = 0;
+  size_t last = 0;
+  int crossings = 0;
+  for (size_t i = from + 1; i < to; ++i) {
+    if (recorder_.left[i - 1] < mean && recorder_.left[i] >= mean) {
+      if (crossings == 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  ASSERT_GT(crossings, 10);
+  const double measured_hz =
+      (crossings - 1) * static_cast<double>(recorder_.rate_hz) / static_cast<double>(last - first);
+  const double expected_hz = 278.0 / 1024.0 * (617400.0 / 20.0) / 32.0;
+  EXPECT_NEAR(measured_hz, expected_hz, expected_hz * 0.005);
   music::StopModule();
 }
 

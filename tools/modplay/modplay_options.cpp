@@ -1,0 +1,79 @@
+// quirn-modplay's options: one positional module file and a few valued options, given as
+// "--name value" or "--name=value".
+#include "modplay_options.h"
+
+#include "host/options.h"
+
+namespace modplay {
+namespace {
+
+std::string Quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+}  // namespace
+
+ModplayParse ParseModplayOptions(std::span<const std::string_view> arguments) {
+  ModplayParse result;
+  ModplayOptions& options = result.options;
+  bool have_file = false;
+  auto fail = [&result](const std::string& text) {
+    result.error = "quirn-modplay: " + text;
+    return result;
+  };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view name = arguments[i];
+    if (!name.starts_with("-") || name == "-") {
+      if (have_file) return fail("more than one module file (" + Quoted(name) + ")");
+      options.module_file = std::filesystem::path(name);
+      have_file = true;
+      continue;
+    }
+    std::optional<std::string_view> value;
+    if (const size_t equals = name.find('='); equals != name.npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    if (name == "--help" || name == "-h") {
+      if (value) return fail(std::string(name) + " takes no value");
+      options.help = true;
+      continue;
+    }
+    if (name != "--wav" && name != "--ticks" && name != "--seconds" && name != "--machine") {
+      return fail("unknown option " + Quoted(name));
+    }
+    if (!value) {
+      if (i + 1 >= arguments.size()) return fail(std::string(name) + " needs a value");
+      value = arguments[++i];
+    }
+    if (name == "--wav" || name == "--ticks") {
+      if (value->empty()) return fail(std::string(name) + ": expected a file name");
+      (name == "--wav" ? options.wav_file : options.ticks_file) = std::filesystem::path(*value);
+    } else if (name == "--seconds") {
+      const std::optional<int64_t> length_ps = host::ParseSeconds(*value);
+      if (!length_ps || *length_ps <= 0) {
+        return fail("--seconds: expected a length in seconds above 0, got " + Quoted(*value));
+      }
+      options.length_ps = *length_ps;
+    } else {
+      const std::optional<pc::CostProfileId> profile = pc::CostProfileByName(*value);
+      if (!profile) return fail("--machine: expected 486, isa or instant, got " + Quoted(*value));
+      options.profile = *profile;
+    }
+  }
+  if (!options.help && !have_file) return fail("no module file given (see --help)");
+  return result;
+}
+
+std::string ModplayHelpText() {
+  return "usage: quirn-modplay [options] FILE.mod\n"
+         "Plays a MOD file through the show's music player on the virtual sound card.\n\n"
+         "  --wav OUT.wav       render to a 48 kHz 16-bit stereo WAV file, as fast as possible\n"
+         "  --seconds N         play N seconds (default: the order list once, then a fade-out)\n"
+         "  --ticks OUT.tsv     write the sequencer state at every song tick\n"
+         "  --machine 486|isa|instant  the speed of the virtual PC's buses (default 486)\n"
+         "  --help              show this text and exit\n\n"
+         "While playing: q or Ctrl+C stops.\n";
+}
+
+}  // namespace modplay
