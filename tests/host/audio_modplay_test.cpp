@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -58,6 +59,45 @@ TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
   EXPECT_EQ(RunModplay("--help", help), 0);
   EXPECT_NE(help.find("--ticks OUT.tsv"), std::string::npos) << help;
   fs::remove(text);
+}
+
+// A real four-channel module rendered to a file: it loads, sounds once its samples are in
+// card memory, and logs one line per song tick at the default 50 ticks per second.
+TEST(Modplay, RendersARealModuleWithItsTickLog) {
+  if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
+  const fs::path module = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods/micromod/Strange.mod";
+  if (!fs::exists(module)) GTEST_SKIP() << "no test modules beside the checkout";
+  const fs::path dir = fs::temp_directory_path() / ("quirn-modplay-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string output;
+  ASSERT_EQ(RunModplay(module.string() + " --seconds 3 --wav " + (dir / "out.wav").string() +
+                           " --ticks " + (dir / "ticks.tsv").string(),
+                       output),
+            0)
+      << output;
+  EXPECT_NE(output.find("4 channels"), std::string::npos) << output;
+
+  std::ifstream wav(dir / "out.wav", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(wav), {}};
+  ASSERT_GT(bytes.size(), 44u);
+  // 16-bit stereo at 48 kHz: the last second must carry sound.
+  const size_t frames = (bytes.size() - 44) / 4;
+  double energy = 0;
+  for (size_t f = frames - 48000; f < frames; ++f) {
+    const auto left = static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 4 * f]) |
+                                           static_cast<uint8_t>(bytes[45 + 4 * f]) << 8);
+    energy += static_cast<double>(left) * left;
+  }
+  EXPECT_GT(energy / 48000, 100.0 * 100.0);
+
+  std::ifstream ticks(dir / "ticks.tsv");
+  std::string line;
+  int lines = 0;
+  std::getline(ticks, line);
+  EXPECT_EQ(line.rfind("time_s\torder\trow\ttick\tspeed\tticks_per_second\tperiod0", 0), 0u);
+  while (std::getline(ticks, line)) ++lines;
+  EXPECT_NEAR(lines, 150, 3);  // three seconds of song ticks
+  fs::remove_all(dir);
 }
 
 }  // namespace
