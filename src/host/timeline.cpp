@@ -39,7 +39,8 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       open_transitions_.pop_back();
       break;
     case Kind::kModuleStart:
-      modules_.push_back(ModuleRecord{std::string(event.name), event.time_ps, event.value == 1});
+      modules_.push_back(ModuleRecord{std::string(event.name), event.time_ps, event.value != 0,
+                                      event.value, event.index});
       break;
     case Kind::kPageShown:
       if (part == nullptr) break;
@@ -108,6 +109,12 @@ std::string TimelineRecorder::ToJson() const {
     json.Seconds(module.start_ps);
     json.Key("loaded");
     json.Bool(module.loaded);
+    if (module.loaded) {
+      json.Key("layout");
+      json.String(module.sample_slots == 15 ? "15-sample" : "31-sample");
+      json.Key("channels");
+      json.Int(module.channels);
+    }
     json.EndObject();
   }
   json.EndArray();

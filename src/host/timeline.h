@@ -34,6 +34,8 @@ struct ModuleRecord {
   std::string file;
   int64_t start_ps = 0;
   bool loaded = false;
+  int sample_slots = 0;  // 31 or 15: the module's layout
+  int channels = 0;
 };
 
 class TimelineRecorder : public pc::MachineObserver {

@@ -48,8 +48,8 @@ void PlayModule(std::string_view name) {
   LoadModule(p.FileName.data());
   // A module that did not load leaves playback stopped.
   if (p.ModuleLoaded) StartTimer();
-  pc::Report(pc::DemoEventKind::kModuleStart, 0, PersistentName(p.FileName.data()),
-             p.ModuleLoaded ? 1 : 0);
+  pc::Report(pc::DemoEventKind::kModuleStart, p.ModuleLoaded ? p.ChannelCount : 0,
+             PersistentName(p.FileName.data()), p.ModuleLoaded ? p.SampleCount : 0);
 }
 
 void StopModule() {

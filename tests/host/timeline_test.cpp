@@ -24,7 +24,7 @@ pc::DemoEvent Event(Kind kind, int64_t time_ps, std::string_view name = {}, int 
 void FeedRun(TimelineRecorder& timeline) {
   timeline.OnDemoEvent(Event(Kind::kPageShown, 1 * kMs));  // before any part: not counted
   timeline.OnDemoEvent(Event(Kind::kPartStart, 10 * kMs, "OpeningTitlePart", 1));
-  timeline.OnDemoEvent(Event(Kind::kModuleStart, 11 * kMs, "quirn01.dat", 0, 1));
+  timeline.OnDemoEvent(Event(Kind::kModuleStart, 11 * kMs, "quirn01.dat", 4, 31));
   timeline.OnDemoEvent(Event(Kind::kPageShown, 20 * kMs));
   timeline.OnDemoEvent(Event(Kind::kTransitionStart, 30 * kMs, "TileSweepTransition"));
   timeline.OnDemoEvent(Event(Kind::kPageShown, 31 * kMs));
@@ -72,6 +72,8 @@ TEST(Timeline, CountsShowsAndKeysWhereTheyHappened) {
 
   ASSERT_EQ(timeline.modules().size(), 2u);
   EXPECT_TRUE(timeline.modules()[0].loaded);
+  EXPECT_EQ(timeline.modules()[0].channels, 4);
+  EXPECT_EQ(timeline.modules()[0].sample_slots, 31);
   EXPECT_FALSE(timeline.modules()[1].loaded);
 }
 
@@ -87,7 +89,8 @@ TEST(Timeline, JsonText) {
       "\"shows\":3,\"keys_read\":2,\"transitions\":["
       "{\"name\":\"A\",\"start\":0.070000,\"shows\":3},"
       "{\"name\":\"B\",\"start\":0.072000,\"shows\":1}]}],"
-      "\"modules\":[{\"file\":\"quirn01.dat\",\"start\":0.011000,\"loaded\":true},"
+      "\"modules\":[{\"file\":\"quirn01.dat\",\"start\":0.011000,\"loaded\":true,"
+      "\"layout\":\"31-sample\",\"channels\":4},"
       "{\"file\":\"quirn02.dat\",\"start\":0.061000,\"loaded\":false}],"
       "\"end\":1.500000,\"exit_code\":0}\n";
   EXPECT_EQ(timeline.ToJson(), expected);

@@ -95,7 +95,8 @@ TEST_F(PlayerControlTest, PlayReportsOnceAndStopRestoresTheTimer) {
   EXPECT_EQ(pc::GetIntVec(8), &music::TimerInterrupt);
   EXPECT_EQ(machine_->gus().mix_control(), 1);
   ASSERT_EQ(recorder_.starts.size(), 1u);
-  EXPECT_EQ(recorder_.starts[0], (std::pair<std::string, int>{"quirn01.dat", 1}));
+  EXPECT_EQ(recorder_.starts[0],
+            (std::pair<std::string, int>{"quirn01.dat", 31}));  // loaded, 31-sample layout
   // The samples are in card memory.
   EXPECT_EQ(machine_->gus().dram().Read(0), 0xA0);
   EXPECT_EQ(machine_->gus().dram().Read(16), 0x60);
