@@ -130,6 +130,23 @@ void RunVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t
   voice.ramp_countdown = countdown;
 }
 
+// A voice that neither moves nor ramps outputs the same value in every frame (a stopped
+// voice at a non-zero volume is a DC level): it is worked out once for the whole span.
+bool StaticOutput(const GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t& left,
+                  int32_t& right) {
+  if (voice.moving || voice.ramping) return false;
+  const SampleFormat format{voice.bank_mask, voice.word_mask, voice.word_shift, voice.low_byte_mask,
+                            voice.high_byte_offset};
+  const uint32_t address = static_cast<uint32_t>(voice.position) >> 9;
+  const int32_t fraction = (voice.position >> 1) & 0xFF;
+  const int32_t s0 = FetchSample(dram, format, address);
+  const int32_t s1 = FetchSample(dram, format, (address + 1) & GusDram::kAddressMask);
+  const int64_t sample = ((s0 * (256 - fraction)) >> 8) + ((s1 * fraction) >> 8);
+  left = static_cast<int32_t>((sample * gain[voice.volume - voice.left_attenuation]) >> 24);
+  right = static_cast<int32_t>((sample * gain[voice.volume - voice.right_attenuation]) >> 24);
+  return true;
+}
+
 }  // namespace
 
 void GusVoiceUpdatePan(GusVoice& voice) {
@@ -150,6 +167,7 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
   if (!audible) {
     // Voices are independent between register writes, so each runs its span on its own.
     for (int v = 0; v < voice_count; ++v) {
+      if (!voices[v].moving && !voices[v].ramping) continue;  // nothing changes
       RunVoice<false>(voices[v], nullptr, nullptr, nullptr, frame_count);
     }
     if (out != nullptr) std::fill(out, out + frame_count * 2, int16_t{0});
@@ -163,7 +181,18 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
     std::fill(sum, sum + chunk * 2, 0);
     // Voice by voice over the chunk: the voice's state stays in registers, and the wide
     // sums make the result the same as mixing frame by frame.
-    for (int v = 0; v < voice_count; ++v) RunVoice<true>(voices[v], dram, gain, sum, chunk);
+    for (int v = 0; v < voice_count; ++v) {
+      int32_t left = 0, right = 0;
+      if (StaticOutput(voices[v], dram, gain, left, right)) {
+        if (left == 0 && right == 0) continue;
+        for (int64_t i = 0; i < chunk; ++i) {
+          sum[2 * i] += left;
+          sum[2 * i + 1] += right;
+        }
+        continue;
+      }
+      RunVoice<true>(voices[v], dram, gain, sum, chunk);
+    }
     int16_t* const chunk_out = out + done * 2;
     for (int64_t i = 0; i < chunk * 2; ++i) chunk_out[i] = Saturate(sum[i]);
   }
