@@ -42,6 +42,7 @@ void Gus::PowerOn() {
   dram_address_ = 0;
   segment_epoch_ps_ = machine_.now_ps();
   next_frame_ = 0;
+  next_frame_ps_ = FrameTimePs(next_frame_);
   segment_frames_before_ = 0;
   pending_first_frame_ = 0;
   pending_.clear();
@@ -61,6 +62,8 @@ int64_t Gus::FrameTimePs(int64_t frame) const {
 }
 
 void Gus::MixToNow() {
+  // Most port accesses come before the next output frame is due: one comparison.
+  if (machine_.now_ps() < next_frame_ps_) return;
   const int64_t elapsed_ps = machine_.now_ps() - segment_epoch_ps_;
   if (elapsed_ps < 0) return;
   // Frames k with floor(k * 1e12 * N / R) <= elapsed: k < (elapsed + 1) * R / (1e12 * N).
@@ -80,6 +83,7 @@ void Gus::MixToNow() {
     RenderFrames(pending_.data() + offset, count);
   }
   next_frame_ = frame_end;
+  next_frame_ps_ = FrameTimePs(next_frame_);
 }
 
 void Gus::Deliver() {
@@ -105,6 +109,7 @@ void Gus::SetActiveVoices(uint8_t value) {
   segment_epoch_ps_ = next_frame_ps;
   next_frame_ = 0;
   active_voices_ = voices;
+  next_frame_ps_ = FrameTimePs(next_frame_);
 }
 
 void Gus::OnFlushEvent() {

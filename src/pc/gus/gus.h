@@ -105,6 +105,7 @@ class Gus {
   // The current run of frames at one rate: frame k of it is due at epoch + k / rate.
   int64_t segment_epoch_ps_ = 0;
   int64_t next_frame_ = 0;             // the next frame of the segment to mix
+  int64_t next_frame_ps_ = 0;          // when next_frame_ falls due
   int64_t segment_frames_before_ = 0;  // frames of earlier segments
   int64_t pending_first_frame_ = 0;    // segment frame index of pending_[0]
   std::vector<int16_t> pending_;       // mixed, not yet delivered (L/R interleaved)

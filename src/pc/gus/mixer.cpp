@@ -130,6 +130,44 @@ void RunVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t
   voice.ramp_countdown = countdown;
 }
 
+// The common case, a voice playing forwards at a steady volume: the same arithmetic as
+// RunVoice with the per-frame state tests lifted out. Returns the frames it ran; it stops
+// early, before the frame that would cross the loop end, and leaves that to RunVoice.
+template <bool kEightBit>
+int64_t RunSteadyVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain,
+                       int32_t* __restrict sum, int64_t frame_count) {
+  if (!voice.moving || voice.ramping || (voice.control & kGusDecreasing) != 0) return 0;
+  const int32_t step = voice.step;
+  const int32_t loop_end = voice.loop_end;
+  int32_t position = voice.position;
+  // Frames whose following step stays within the end.
+  int64_t frames = step > 0 ? (static_cast<int64_t>(loop_end) - position) / step : frame_count;
+  frames = std::clamp<int64_t>(frames, 0, frame_count);
+  const int64_t left_gain = gain[voice.volume - voice.left_attenuation];
+  const int64_t right_gain = gain[voice.volume - voice.right_attenuation];
+  const SampleFormat format{voice.bank_mask, voice.word_mask, voice.word_shift, voice.low_byte_mask,
+                            voice.high_byte_offset};
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    const uint32_t address = static_cast<uint32_t>(position) >> 9;
+    const int32_t fraction = (position >> 1) & 0xFF;
+    int32_t s0, s1;
+    if constexpr (kEightBit) {
+      // 8-bit data: each byte is a signed sample in the high byte of the 16-bit value.
+      s0 = static_cast<int8_t>(dram[address]) * 256;
+      s1 = static_cast<int8_t>(dram[(address + 1) & GusDram::kAddressMask]) * 256;
+    } else {
+      s0 = FetchSample(dram, format, address);
+      s1 = FetchSample(dram, format, (address + 1) & GusDram::kAddressMask);
+    }
+    const int64_t sample = ((s0 * (256 - fraction)) >> 8) + ((s1 * fraction) >> 8);
+    sum[frame * 2] += static_cast<int32_t>((sample * left_gain) >> 24);
+    sum[frame * 2 + 1] += static_cast<int32_t>((sample * right_gain) >> 24);
+    position += step;
+  }
+  voice.position = position;
+  return frames;
+}
+
 // A voice that neither moves nor ramps outputs the same value in every frame (a stopped
 // voice at a non-zero volume is a DC level): it is worked out once for the whole span.
 bool StaticOutput(const GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t& left,
@@ -191,7 +229,12 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
         }
         continue;
       }
-      RunVoice<true>(voices[v], dram, gain, sum, chunk);
+      const int64_t steady = (voices[v].control & kGusData16) != 0
+                                 ? RunSteadyVoice<false>(voices[v], dram, gain, sum, chunk)
+                                 : RunSteadyVoice<true>(voices[v], dram, gain, sum, chunk);
+      if (steady < chunk) {
+        RunVoice<true>(voices[v], dram, gain, sum + steady * 2, chunk - steady);
+      }
     }
     int16_t* const chunk_out = out + done * 2;
     for (int64_t i = 0; i < chunk * 2; ++i) chunk_out[i] = Saturate(sum[i]);
