@@ -246,7 +246,8 @@ TEST_F(ModuleLoaderTest, PansFollowTheChannelCount) {
 // and playing two seconds of each (including damaged files and non-modules) stays inside
 // its buffers and gives back its memory.
 TEST_F(ModuleLoaderTest, RealModuleFiles) {
-  const std::filesystem::path mods = "/work/shared/data/mods";
+  const std::filesystem::path mods =
+      std::filesystem::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
   std::ifstream manifest(mods / "MANIFEST.tsv");
   if (!manifest) GTEST_SKIP() << "no module collection";
   std::string line;
