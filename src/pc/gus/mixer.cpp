@@ -216,19 +216,24 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
   int32_t* __restrict const sum = mix_sum_.data();
   for (int64_t done = 0; done < frame_count; done += kMixChunkFrames) {
     const int64_t chunk = std::min<int64_t>(kMixChunkFrames, frame_count - done);
-    std::fill(sum, sum + chunk * 2, 0);
+    // Voices that neither move nor ramp add the same value to every frame: their sum is
+    // where the chunk's accumulators start.
+    int32_t static_left = 0, static_right = 0;
+    std::array<bool, 32> is_static{};
+    for (int v = 0; v < voice_count; ++v) {
+      int32_t left = 0, right = 0;
+      is_static[v] = StaticOutput(voices[v], dram, gain, left, right);
+      static_left += left;
+      static_right += right;
+    }
+    for (int64_t i = 0; i < chunk; ++i) {
+      sum[2 * i] = static_left;
+      sum[2 * i + 1] = static_right;
+    }
     // Voice by voice over the chunk: the voice's state stays in registers, and the wide
     // sums make the result the same as mixing frame by frame.
     for (int v = 0; v < voice_count; ++v) {
-      int32_t left = 0, right = 0;
-      if (StaticOutput(voices[v], dram, gain, left, right)) {
-        if (left == 0 && right == 0) continue;
-        for (int64_t i = 0; i < chunk; ++i) {
-          sum[2 * i] += left;
-          sum[2 * i + 1] += right;
-        }
-        continue;
-      }
+      if (is_static[v]) continue;
       const int64_t steady = (voices[v].control & kGusData16) != 0
                                  ? RunSteadyVoice<false>(voices[v], dram, gain, sum, chunk)
                                  : RunSteadyVoice<true>(voices[v], dram, gain, sum, chunk);
