@@ -9,6 +9,20 @@ namespace {
 // lower-left corner, 3 lower edge, 4 lower-right corner.
 using Glyph = std::array<std::string_view, kMediumFontHeight>;
 // clang-format off
+// The grave-accent mark, which the table holds twice.
+constexpr Glyph kMark = {
+    "2#1..........",
+    ".2#1.........",
+    "..234........",
+    ".............",
+    ".............",
+    ".............",
+    ".............",
+    ".............",
+    ".............",
+    ".............",
+    ".............",
+};
 constexpr GlyphArt<kMediumFontGlyphs, kMediumFontHeight> kMediumArt = {{
     // 1: A
     Glyph{
@@ -445,33 +459,9 @@ constexpr GlyphArt<kMediumFontGlyphs, kMediumFontHeight> kMediumArt = {{
         "..2334.......",
     },
     // 32: mark in the top left corner (for the grave accent)
-    Glyph{
-        "2#1..........",
-        ".2#1.........",
-        "..234........",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-    },
-    // 33: copy of the mark, never selected
-    Glyph{
-        "2#1..........",
-        ".2#1.........",
-        "..234........",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-        ".............",
-    },
+    kMark,
+    // 33: the mark again (never selected)
+    kMark,
     // 34: 1
     Glyph{
         "....##1......",

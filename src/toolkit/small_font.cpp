@@ -9,6 +9,15 @@ namespace {
 // 4 lower edge, 6 lower-right corner, 7 the end of a one-pixel-high stroke.
 using Glyph = std::array<std::string_view, kSmallFontHeight>;
 // clang-format off
+// The 0, which the table holds twice.
+constexpr Glyph kZero = {
+    ".1441...",
+    "#2..#1..",
+    "#2.3#2..",
+    "#17.#2..",
+    "32..16..",
+    ".3446...",
+};
 constexpr GlyphArt<kSmallFontGlyphs, kSmallFontHeight> kSmallArt = {{
     // 1: A
     Glyph{
@@ -325,24 +334,10 @@ constexpr GlyphArt<kSmallFontGlyphs, kSmallFontHeight> kSmallArt = {{
         "....16..",
         ".3446...",
     },
-    // 36: 0 (a second copy, never selected)
-    Glyph{
-        ".1441...",
-        "#2..#1..",
-        "#2.3#2..",
-        "#17.#2..",
-        "32..16..",
-        ".3446...",
-    },
+    // 36: 0 again (never selected)
+    kZero,
     // 37: 0
-    Glyph{
-        ".1441...",
-        "#2..#1..",
-        "#2.3#2..",
-        "#17.#2..",
-        "32..16..",
-        ".3446...",
-    },
+    kZero,
     // 38: !
     Glyph{
         "..#1....",
