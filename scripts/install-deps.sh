@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libpng-dev zlib1g-dev libsamplerate0-dev
   libxmp-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev fonts-dejavu-core
   console-data clang-format
 )
 
