@@ -1,6 +1,7 @@
 // Rendering music to PCM, side by side: the show's player on the virtual card (20 voices at
 // 30,870 Hz, the card mixing every output frame) against libxmp at 44.1 kHz with linear
-// interpolation, on a 4-channel and an 8-channel module. Loading is not timed. The figure
+// interpolation, on a 4-channel and an 8-channel module. Loading is not timed.
+// (Both players loop the song, so every iteration renders ten more seconds of music.) The figure
 // is seconds of music per second of host time.
 #include <benchmark/benchmark.h>
 #include <xmp.h>
@@ -36,25 +37,23 @@ void BM_PlayerOnVirtualCard(benchmark::State& state, const char* name) {
     state.SkipWithError("test modules not found beside the checkout");
     return;
   }
+  // The module is loaded into card memory once (its PIO time is not the mixer's); each
+  // iteration then plays the next ten seconds of the song.
+  pc::MachineConfig config;
+  config.executable_path = path;
+  pc::Machine machine(config);
+  pc::ScopedCurrentMachine current(machine);
+  SampleSink sink;
+  machine.AddObserver(&sink);
+  music::ResetPlayerState();
+  // The program file is the module, so the player's open of "QUIRN.EXE" reads it.
+  music::PlayModule("QUIRN.EXE");
   for (auto _ : state) {
-    state.PauseTiming();
-    pc::MachineConfig config;
-    config.executable_path = path;
-    pc::Machine machine(config);
-    pc::ScopedCurrentMachine current(machine);
-    SampleSink sink;
-    machine.AddObserver(&sink);
-    music::ResetPlayerState();
-    // The program file is the module, so the player's open of "QUIRN.EXE" reads it.
-    music::PlayModule("QUIRN.EXE");
-    state.ResumeTiming();
     machine.Delay(kMusicSeconds * pc::kPsPerSecond);
-    state.PauseTiming();
     benchmark::DoNotOptimize(sink.checksum);
-    music::StopModule();
-    machine.RemoveObserver(&sink);
-    state.ResumeTiming();
   }
+  music::StopModule();
+  machine.RemoveObserver(&sink);
   state.counters["music_s_per_host_s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * kMusicSeconds), benchmark::Counter::kIsRate);
 }
@@ -94,8 +93,7 @@ void BM_Libxmp(benchmark::State& state, const char* name) {
 
 BENCHMARK_CAPTURE(BM_PlayerOnVirtualCard, four_channels, "openmpt/test.mod")
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Libxmp, four_channels, "openmpt/test.mod")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Libxmp, four_channels, "openmpt/test.mod")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_PlayerOnVirtualCard, eight_channels, "micromod/Origin.mod")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Libxmp, eight_channels, "micromod/Origin.mod")->Unit(benchmark::kMillisecond);

@@ -6,7 +6,7 @@
 
 namespace pc {
 
-GusDram::GusDram() : bytes_(kSizeBytes, 0) {}
+GusDram::GusDram() : bytes_(kSizeBytes + kReadPaddingBytes, 0) {}
 
 void GusDram::Clear() {
   std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});

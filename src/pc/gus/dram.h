@@ -11,6 +11,9 @@ class GusDram {
  public:
   static constexpr uint32_t kSizeBytes = 1u << 20;
   static constexpr uint32_t kAddressMask = kSizeBytes - 1;
+  // Zero bytes past the end, so a mixer may read 16 bytes at once from any address; the
+  // card's own reads wrap at kAddressMask and never see them.
+  static constexpr uint32_t kReadPaddingBytes = 16;
 
   GusDram();
 
@@ -18,6 +21,7 @@ class GusDram {
   void Write(uint32_t address, uint8_t value) { bytes_[address & kAddressMask] = value; }
   void Clear();
 
+  // kSizeBytes bytes of memory, then kReadPaddingBytes zero bytes.
   const uint8_t* data() const { return bytes_.data(); }
 
  private:

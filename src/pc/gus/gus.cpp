@@ -40,6 +40,7 @@ void Gus::PowerOn() {
   timer_control_ = 0;
   sampling_control_ = 0;
   dram_address_ = 0;
+  static_voices_stale_ = true;
   segment_epoch_ps_ = machine_.now_ps();
   next_frame_ = 0;
   next_frame_ps_ = FrameTimePs(next_frame_);
@@ -58,7 +59,15 @@ int Gus::output_rate_hz() const {
 }
 
 int64_t Gus::FrameTimePs(int64_t frame) const {
-  return segment_epoch_ps_ + PeriodsToPs(frame, kVoiceSlotRateHz, active_voices_);
+  // floor(frame * 1e12 * N / R) in 64 bits: with frame = a * R + b and b * N = c * R + d it
+  // is a * 1e12 * N + c * 1e12 + floor(d * 1e12 / R).
+  const int64_t voices = active_voices_;
+  const int64_t a = frame / kVoiceSlotRateHz;
+  const int64_t bn = (frame % kVoiceSlotRateHz) * voices;
+  const int64_t c = bn / kVoiceSlotRateHz;
+  const int64_t d = bn % kVoiceSlotRateHz;
+  return segment_epoch_ps_ + a * kPsPerSecond * voices + c * kPsPerSecond +
+         d * kPsPerSecond / kVoiceSlotRateHz;
 }
 
 void Gus::MixToNow() {
@@ -67,9 +76,16 @@ void Gus::MixToNow() {
   const int64_t elapsed_ps = machine_.now_ps() - segment_epoch_ps_;
   if (elapsed_ps < 0) return;
   // Frames k with floor(k * 1e12 * N / R) <= elapsed: k < (elapsed + 1) * R / (1e12 * N).
-  const __int128 denominator = static_cast<__int128>(kPsPerSecond) * active_voices_;
-  const int64_t frame_end = static_cast<int64_t>(
-      ((static_cast<__int128>(elapsed_ps) + 1) * kVoiceSlotRateHz + denominator - 1) / denominator);
+  // With elapsed + 1 = q * 1e12 + r and q * R = u * N + w that is
+  // u + (w * 1e12 + r * R) / (1e12 * N), whose parts all fit in 64 bits.
+  const int64_t voices = active_voices_;
+  const int64_t seconds = (elapsed_ps + 1) / kPsPerSecond;
+  const int64_t rest_ps = (elapsed_ps + 1) % kPsPerSecond;
+  const int64_t whole = seconds * kVoiceSlotRateHz;
+  const int64_t denominator = kPsPerSecond * voices;
+  const int64_t frame_end = whole / voices + ((whole % voices) * kPsPerSecond +
+                                              rest_ps * kVoiceSlotRateHz + denominator - 1) /
+                                                 denominator;
   const int64_t count = frame_end - next_frame_;
   if (count <= 0) return;
   if (machine_.observers().empty()) {

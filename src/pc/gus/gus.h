@@ -112,6 +112,12 @@ class Gus {
   // The wide per-frame sums of all voices for one chunk, before saturation.
   static constexpr int64_t kMixChunkFrames = 256;
   std::array<int32_t, kMixChunkFrames * 2> mix_sum_{};
+  // Voices that neither move nor ramp add a constant to every frame; their sum and which
+  // voices they are hold until a port write or a voice coming to rest changes them.
+  bool static_voices_stale_ = true;
+  std::array<bool, kVoiceCount> voice_is_static_{};
+  int32_t static_left_ = 0;
+  int32_t static_right_ = 0;
   int64_t next_flush_ps_ = 0;
 };
 

@@ -4,8 +4,10 @@
 // saturated to 16 bits once per frame.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "pc/gus/gus.h"
+#include "pc/gus/mixer_simd.h"
 
 namespace pc {
 
@@ -47,10 +49,6 @@ inline int32_t FetchSample(const uint8_t* dram, const SampleFormat& format, uint
   const uint32_t low = dram[byte] & format.low_byte_mask;
   const uint32_t high = dram[byte + format.high_byte_offset];
   return static_cast<int16_t>(static_cast<uint16_t>(low | high << 8));
-}
-
-inline int16_t Saturate(int32_t value) {
-  return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767));
 }
 
 // Runs one voice over a span of frames with no register write inside it, adding its
@@ -130,42 +128,121 @@ void RunVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t
   voice.ramp_countdown = countdown;
 }
 
-// The common case, a voice playing forwards at a steady volume: the same arithmetic as
-// RunVoice with the per-frame state tests lifted out. Returns the frames it ran; it stops
-// early, before the frame that would cross the loop end, and leaves that to RunVoice.
-template <bool kEightBit>
-int64_t RunSteadyVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain,
-                       int32_t* __restrict sum, int64_t frame_count) {
-  if (!voice.moving || voice.ramping || (voice.control & kGusDecreasing) != 0) return 0;
+using SideGain = GusSideGain;
+
+inline SideGain SideGainOf(int32_t attenuated_volume) {
+  // An attenuation below zero mutes the side.
+  if (attenuated_volume < 0) return {0, 0};
+  return {256 + (attenuated_volume & 0xFF), 24 - (attenuated_volume >> 8)};
+}
+
+// A voice playing forwards at a steady volume, or ramping its volume at the fastest rate
+// (a step every frame): the common cases, which run in the fast loops below.
+inline bool IsSteady(const GusVoice& voice) {
+  return voice.moving && !voice.ramping && (voice.control & kGusDecreasing) == 0;
+}
+inline bool IsFastRamp(const GusVoice& voice) {
+  return voice.moving && voice.ramping && (voice.control & kGusDecreasing) == 0 &&
+         voice.ramp_period_frames == 1;
+}
+
+// How many frames a fast ramp runs before an update would reach or cross its limit (or
+// wrap the 12-bit volume); that update is left to RunVoice.
+int64_t FramesWithinRamp(const GusVoice& voice) {
+  const int32_t volume = voice.volume;
+  const int32_t step = voice.ramp_step;
+  constexpr int64_t kUnlimited = INT64_MAX;
+  if ((voice.ramp_control & kGusDecreasing) != 0) {
+    const int32_t low = voice.ramp_start << 4;
+    if (volume < low) return 0;
+    return step > 0 ? (volume - low) / step : kUnlimited;
+  }
+  const int32_t high = std::min(voice.ramp_end << 4, 0xFFF);
+  if (volume > high) return 0;
+  return step > 0 ? (high - volume) / step : kUnlimited;
+}
+
+// Runs a voice that IsSteady (kRamping false) or IsFastRamp (kRamping true) with the same
+// arithmetic as RunVoice and the per-frame state tests lifted out, in 32-bit integers.
+// Returns the frames it ran; it stops early, before the frame that would cross the loop
+// end or the ramp's limit, and leaves that frame to RunVoice.
+template <bool kEightBit, bool kRamping>
+int64_t RunForwardVoice(GusVoice& voice, const uint8_t* dram, int32_t* __restrict sum,
+                        int64_t frame_count) {
   const int32_t step = voice.step;
-  const int32_t loop_end = voice.loop_end;
   int32_t position = voice.position;
+  int32_t volume = voice.volume;
   // Frames whose following step stays within the end.
-  int64_t frames = step > 0 ? (static_cast<int64_t>(loop_end) - position) / step : frame_count;
+  int64_t frames =
+      step > 0 ? (static_cast<int64_t>(voice.loop_end) - position) / step : frame_count;
+  if constexpr (kRamping) frames = std::min(frames, FramesWithinRamp(voice));
   frames = std::clamp<int64_t>(frames, 0, frame_count);
-  const int64_t left_gain = gain[voice.volume - voice.left_attenuation];
-  const int64_t right_gain = gain[voice.volume - voice.right_attenuation];
+  const int32_t volume_step =
+      kRamping ? ((voice.ramp_control & kGusDecreasing) != 0 ? -voice.ramp_step : voice.ramp_step)
+               : 0;
+  const int32_t left_attenuation = voice.left_attenuation;
+  const int32_t right_attenuation = voice.right_attenuation;
+  SideGain left = SideGainOf(volume - left_attenuation);
+  SideGain right = SideGainOf(volume - right_attenuation);
   const SampleFormat format{voice.bank_mask, voice.word_mask, voice.word_shift, voice.low_byte_mask,
                             voice.high_byte_offset};
-  for (int64_t frame = 0; frame < frames; ++frame) {
+  int64_t frame = 0;
+  if constexpr (kEightBit) {
+    // The wide loop reads both samples as one word, so the span must stay below the last
+    // byte of memory, whose successor wraps to address 0.
+    const int64_t last_address = (static_cast<int64_t>(position) + (frames - 1) * step) >> 9;
+    if (frames >= 8 && last_address < GusDram::kAddressMask && GusWideMixerAvailable()) {
+      frame = kRamping ? MixRampingEightBitWide(dram, position, step, volume, volume_step,
+                                                left_attenuation, right_attenuation, sum, frames)
+                       : MixSteadyEightBitWide(dram, position, step, left, right, sum, frames);
+      position += static_cast<int32_t>(frame) * step;
+      volume += static_cast<int32_t>(frame) * volume_step;
+    }
+  }
+  for (; frame < frames; ++frame) {
     const uint32_t address = static_cast<uint32_t>(position) >> 9;
     const int32_t fraction = (position >> 1) & 0xFF;
-    int32_t s0, s1;
+    int32_t sample;
     if constexpr (kEightBit) {
-      // 8-bit data: each byte is a signed sample in the high byte of the 16-bit value.
-      s0 = static_cast<int8_t>(dram[address]) * 256;
-      s1 = static_cast<int8_t>(dram[(address + 1) & GusDram::kAddressMask]) * 256;
+      // 8-bit data: each byte is a signed sample in the high byte of the 16-bit value, so
+      // the interpolation's two floors drop nothing.
+      const int32_t s0 = static_cast<int8_t>(dram[address]);
+      const int32_t s1 = static_cast<int8_t>(dram[(address + 1) & GusDram::kAddressMask]);
+      sample = s0 * 256 + (s1 - s0) * fraction;
     } else {
-      s0 = FetchSample(dram, format, address);
-      s1 = FetchSample(dram, format, (address + 1) & GusDram::kAddressMask);
+      const int32_t s0 = FetchSample(dram, format, address);
+      const int32_t s1 = FetchSample(dram, format, (address + 1) & GusDram::kAddressMask);
+      sample = ((s0 * (256 - fraction)) >> 8) + ((s1 * fraction) >> 8);
     }
-    const int64_t sample = ((s0 * (256 - fraction)) >> 8) + ((s1 * fraction) >> 8);
-    sum[frame * 2] += static_cast<int32_t>((sample * left_gain) >> 24);
-    sum[frame * 2 + 1] += static_cast<int32_t>((sample * right_gain) >> 24);
+    if constexpr (kRamping) {
+      left = SideGainOf(volume - left_attenuation);
+      right = SideGainOf(volume - right_attenuation);
+      volume += volume_step;
+    }
+    sum[frame * 2] += (sample * left.factor) >> left.shift;
+    sum[frame * 2 + 1] += (sample * right.factor) >> right.shift;
     position += step;
   }
   voice.position = position;
+  voice.volume = volume;
   return frames;
+}
+
+constexpr int64_t kMinFastFrames = 8;
+
+// The fast loop for the voice's case and data width, or -1 when neither fast case holds.
+int64_t RunFastVoice(GusVoice& voice, const uint8_t* dram, int32_t* __restrict sum,
+                     int64_t frame_count) {
+  const bool wide_data = (voice.control & kGusData16) != 0;
+  if (IsSteady(voice)) {
+    return wide_data ? RunForwardVoice<false, false>(voice, dram, sum, frame_count)
+                     : RunForwardVoice<true, false>(voice, dram, sum, frame_count);
+  }
+  if (IsFastRamp(voice)) {
+    return wide_data ? RunForwardVoice<false, true>(voice, dram, sum, frame_count)
+                     : RunForwardVoice<true, true>(voice, dram, sum, frame_count);
+  }
+  return -1;
 }
 
 // A voice that neither moves nor ramps outputs the same value in every frame (a stopped
@@ -208,6 +285,7 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
       if (!voices[v].moving && !voices[v].ramping) continue;  // nothing changes
       RunVoice<false>(voices[v], nullptr, nullptr, nullptr, frame_count);
     }
+    static_voices_stale_ = true;
     if (out != nullptr) std::fill(out, out + frame_count * 2, int16_t{0});
     return;
   }
@@ -218,31 +296,46 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
     const int64_t chunk = std::min<int64_t>(kMixChunkFrames, frame_count - done);
     // Voices that neither move nor ramp add the same value to every frame: their sum is
     // where the chunk's accumulators start.
-    int32_t static_left = 0, static_right = 0;
-    std::array<bool, 32> is_static{};
-    for (int v = 0; v < voice_count; ++v) {
-      int32_t left = 0, right = 0;
-      is_static[v] = StaticOutput(voices[v], dram, gain, left, right);
-      static_left += left;
-      static_right += right;
+    if (static_voices_stale_) {
+      static_voices_stale_ = false;
+      static_left_ = 0;
+      static_right_ = 0;
+      for (int v = 0; v < voice_count; ++v) {
+        int32_t left = 0, right = 0;
+        voice_is_static_[v] = StaticOutput(voices[v], dram, gain, left, right);
+        static_left_ += left;
+        static_right_ += right;
+      }
     }
     for (int64_t i = 0; i < chunk; ++i) {
-      sum[2 * i] = static_left;
-      sum[2 * i + 1] = static_right;
+      sum[2 * i] = static_left_;
+      sum[2 * i + 1] = static_right_;
     }
     // Voice by voice over the chunk: the voice's state stays in registers, and the wide
     // sums make the result the same as mixing frame by frame.
     for (int v = 0; v < voice_count; ++v) {
-      if (is_static[v]) continue;
-      const int64_t steady = (voices[v].control & kGusData16) != 0
-                                 ? RunSteadyVoice<false>(voices[v], dram, gain, sum, chunk)
-                                 : RunSteadyVoice<true>(voices[v], dram, gain, sum, chunk);
-      if (steady < chunk) {
-        RunVoice<true>(voices[v], dram, gain, sum + steady * 2, chunk - steady);
+      if (voice_is_static_[v]) continue;
+      GusVoice& voice = voices[v];
+      int64_t mixed = 0;
+      // Steady and fast-ramping stretches run in the fast loops; the frame that crosses a
+      // loop end or a ramp limit, and everything once the voice stops, turns round or
+      // ramps slowly, in the general one.
+      // Spans shorter than kMinFastFrames take the general path too, which keeps the two
+      // paths checkable against each other frame by frame.
+      while (chunk - mixed >= kMinFastFrames) {
+        const int64_t fast = RunFastVoice(voice, dram, sum + mixed * 2, chunk - mixed);
+        if (fast < 0) break;
+        mixed += fast;
+        if (mixed == chunk) break;
+        RunVoice<true>(voice, dram, gain, sum + mixed * 2, 1);
+        ++mixed;
       }
+      if (mixed < chunk) RunVoice<true>(voice, dram, gain, sum + mixed * 2, chunk - mixed);
+      // A voice that came to rest joins the constant sum from the next chunk on.
+      if (!voice.moving && !voice.ramping) static_voices_stale_ = true;
     }
     int16_t* const chunk_out = out + done * 2;
-    for (int64_t i = 0; i < chunk * 2; ++i) chunk_out[i] = Saturate(sum[i]);
+    SaturateWide(sum, chunk_out, chunk * 2);
   }
 }
 

@@ -39,6 +39,8 @@ uint8_t Gus::In(uint16_t port) {
 
 void Gus::Out(uint16_t port, uint8_t value) {
   MixToNow();
+  // Any write may change what a resting voice outputs (its registers, its sample data).
+  static_voices_stale_ = true;
   switch (port) {
     case kMixControl:
       mix_control_ = value;
