@@ -3,9 +3,25 @@
 
 #include <array>
 
+#include "parts/dot_part.h"
+#include "parts/four_picture.h"
+#include "parts/green_logo.h"
+#include "parts/mixed_logo_part.h"
+#include "parts/opening_title.h"
+#include "parts/text_scroller_part.h"
+#include "parts/worm_part.h"
+
 namespace {
 
-constexpr std::array<PartEntry, 0> kParts{};
+constexpr std::array kParts{
+    PartEntry{1, "OpeningTitlePart", &OpeningTitlePart},
+    PartEntry{2, "DotPart", &DotPart},
+    PartEntry{3, "GreenLogoPart", &GreenLogoPart},
+    PartEntry{4, "FourPicturePart", &FourPicturePart},
+    PartEntry{5, "WormPart", &WormPart},
+    PartEntry{6, "MixedLogoPart", &MixedLogoPart},
+    PartEntry{7, "TextScrollerPart", &TextScrollerPart},
+};
 
 }  // namespace
 

@@ -1,0 +1,50 @@
+// The credits GreenLogoPart scrolls: 26 records of 21 characters, padded with spaces.
+// Only letters, digits, spaces, "." (dotted fillers), "/" and "?" are used.
+#include "parts/green_logo.h"
+
+namespace {
+
+constexpr bool AllFullLength(const std::array<std::string_view, kCreditsCount>& lines) {
+  for (std::string_view line : lines) {
+    if (line.size() != kCreditsCapacity) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+constexpr std::array<std::string_view, kCreditsCount> Credits = {
+    "                     ",  //  1
+    "                     ",  //  2
+    "                     ",  //  3
+    "                     ",  //  4
+    "   QUIRN WAS MADE BY ",  //  5
+    "                     ",  //  6
+    "CODE.........HALDANE ",  //  7
+    "CODE/TOOLS....MERIDO ",  //  8
+    "GRAPHICS.......SKARA ",  //  9
+    "GRAPHICS......TOVELIN",  // 10
+    "MUSIC.........ORBANE ",  // 11
+    "MUSIC/SFX......PIXEL ",  // 12
+    "TITLE ART.....FENWICK",  // 13
+    "FONTS..........SKARA ",  // 14
+    "                     ",  // 15
+    "AND 2 CATS ON DUTY   ",  // 16
+    "    WHO ELSE?        ",  // 17
+    "   NOBODY ELSE...    ",  // 18
+    "  ENJOY THE SHOW     ",  // 19
+    "                     ",  // 20
+    "                     ",  // 21
+    "                     ",  // 22
+    "                     ",  // 23
+    "                     ",  // 24
+    "                     ",  // 25
+    "                     ",  // 26
+};
+static_assert(AllFullLength(Credits), "every credits line is 21 characters");
+
+std::string_view CreditsLine(int m) {
+  static constexpr std::string_view kBlank = "                     ";
+  if (m < 1 || m > kCreditsCount) return kBlank;
+  return Credits[m - 1];
+}

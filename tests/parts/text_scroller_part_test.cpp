@@ -1,0 +1,278 @@
+// TextScrollerPart: 49 cycles of 50 frames between the opening dissolve and the closing
+// melt, the palette it leaves (253 faded to 14, 254 white, 255 untouched), a key ending it
+// only after its cycle, the particle paths and the text table.
+#include "parts/text_scroller_part.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "modex/modex.h"
+#include "modex/mx_state.h"
+#include "part_fixture.h"
+#include "pc/heap.h"
+#include "toolkit/fonts.h"
+#include "toolkit/shadow_palette.h"
+
+namespace {
+
+using parts_testing::EventLog;
+using parts_testing::PartMachine;
+using pc::DemoEventKind;
+
+constexpr int64_t kMs = 1'000'000'000;
+
+std::array<uint8_t, 768> StorePalette(int index) {
+  std::ifstream file(QUIRN_BINARY, std::ios::binary);
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
+  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
+  std::array<uint8_t, 768> palette{};
+  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
+  return palette;
+}
+
+size_t FindEvent(const EventLog& log, DemoEventKind kind, const std::string& name) {
+  for (size_t i = 0; i < log.events.size(); ++i) {
+    if (log.events[i].kind == kind && log.events[i].name == name) return i;
+  }
+  return log.events.size();
+}
+
+// The times of the pages shown after the opening dissolve and before the closing melt.
+std::vector<int64_t> CycleShows(const EventLog& log) {
+  const size_t open_end = FindEvent(log, DemoEventKind::kTransitionEnd, "TileDissolveTransition");
+  const size_t melt_start = FindEvent(log, DemoEventKind::kTransitionStart, "MeltTransition");
+  std::vector<int64_t> times;
+  for (size_t i = open_end; i < melt_start && i < log.events.size(); ++i) {
+    if (log.events[i].kind == DemoEventKind::kPageShown) times.push_back(log.events[i].time_ps);
+  }
+  return times;
+}
+
+bool PageIsBlack(pc::Vga& vga, int page) {
+  for (int plane = 0; plane < 4; ++plane) {
+    for (int offset = 0; offset < 16'000; ++offset) {
+      if (vga.PlaneByte(plane, static_cast<uint16_t>(page * 16'000 + offset)) != 0) return false;
+    }
+  }
+  return true;
+}
+
+TEST(TextScrollerPart, RunsFortyNineCyclesAndLeavesTheFadedGreyAndWhite) {
+  PartMachine part;
+  MxSetColor(255, 10, 20, 30);
+  const size_t heap_before = part.machine().heap().bytes_in_use();
+  ASSERT_EQ(part.Run(TextScrollerPart), -1);
+
+  EXPECT_EQ(CycleShows(part.log()).size(), 49u * 50u);
+  EXPECT_EQ(part.log().Count(DemoEventKind::kTransitionStart), 2);
+  EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 0);
+  EXPECT_EQ(part.machine().heap().bytes_in_use(), heap_before);
+
+  EXPECT_EQ(g_mx.ShownPage, 0);
+  pc::Vga& vga = part.machine().vga();
+  EXPECT_TRUE(PageIsBlack(vga, 0));
+  const std::array<uint8_t, 768> picture = StorePalette(11);
+  for (int entry = 0; entry <= 252; ++entry) {
+    SCOPED_TRACE(entry);
+    const pc::DacColor dac = vga.Dac(entry);
+    EXPECT_EQ(dac.r, picture[3 * entry]);
+    EXPECT_EQ(dac.g, picture[3 * entry + 1]);
+    EXPECT_EQ(dac.b, picture[3 * entry + 2]);
+  }
+  for (int i = 0; i < 3 * 255; ++i) EXPECT_EQ(ShadowPalette[i], picture[i]) << i;
+  const pc::DacColor faded = vga.Dac(253);
+  EXPECT_EQ(faded.r, 14);
+  EXPECT_EQ(faded.g, 14);
+  EXPECT_EQ(faded.b, 14);
+  const pc::DacColor white = vga.Dac(254);
+  EXPECT_EQ(white.r + white.g + white.b, 3 * 63);
+  const pc::DacColor untouched = vga.Dac(255);
+  EXPECT_EQ(untouched.r, 10);
+  EXPECT_EQ(untouched.g, 20);
+  EXPECT_EQ(untouched.b, 30);
+}
+
+TEST(TextScrollerPart, AKeyEndsThePartOnlyAfterItsCycle) {
+  struct Case {
+    const char* name;
+    int64_t key_after_ms;  // after the start of the cycles
+    uint8_t ascii;
+    uint8_t scan;
+    size_t frames;
+    bool second_code_left;
+  };
+  const Case kCases[] = {
+      {"key in the first cycle", 100, 'x', 0x2D, 50, false},
+      {"extended key in the second cycle", 900, 0, 0x4B, 100, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PartMachine part;
+    // The dissolve runs 380 steps of 1 ms after its first show.
+    part.machine().ScheduleKey(part.now_ps() + (400 + c.key_after_ms) * kMs, c.ascii, c.scan);
+    ASSERT_EQ(part.Run(TextScrollerPart), -1);
+    EXPECT_EQ(CycleShows(part.log()).size(), c.frames);
+    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
+    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    // A cycle always runs its fifty frames: the fading line ends at 14.
+    EXPECT_EQ(part.machine().vga().Dac(253).r, 14);
+    EXPECT_TRUE(PageIsBlack(part.machine().vga(), 0));
+  }
+}
+
+TEST(TextScrollerPart, ParticlesArriveOnTheirGlyphPixelAfterOneStepPerRow) {
+  const uint16_t kTargets[] = {0, 1, 77, 160, 318, 319};
+  for (uint16_t x : kTargets) {
+    for (uint8_t y = 0; y <= 17; ++y) {
+      for (uint8_t start_row = 19; start_row <= 48; ++start_row) {
+        for (uint16_t start_x = 0; start_x < 320; ++start_x) {
+          TextParticle particle = MakeTextParticle(x, y, start_x, start_row);
+          for (int step = 0; step < start_row - y; ++step) MoveTextParticle(particle);
+          ASSERT_EQ(particle.CurrentRow, y);
+          ASSERT_EQ(TextParticleColumn(particle), x)
+              << "from " << start_x << "," << int{start_row} << " to " << x << "," << int{y};
+          MoveTextParticle(particle);  // arrived: it stays
+          ASSERT_EQ(particle.CurrentRow, y);
+        }
+      }
+    }
+  }
+
+  struct Case {
+    uint16_t x;
+    uint8_t y;
+    uint16_t start_x;
+    uint8_t start_row;
+    float step;
+  };
+  const Case kCases[] = {
+      {100, 5, 100, 30, 0.0f},   // straight up
+      {0, 1, 47, 48, -1.0f},     // the farthest start row: 47 steps
+      {319, 17, 0, 19, 159.5f},  // two steps across the screen
+      {10, 0, 30, 40, -0.5f},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.start_x << " to " << c.x);
+    const TextParticle particle = MakeTextParticle(c.x, c.y, c.start_x, c.start_row);
+    EXPECT_EQ(particle.XStep, c.step);
+    EXPECT_EQ(particle.TargetX, c.x);
+    EXPECT_EQ(particle.TargetRow, c.y);
+    EXPECT_EQ(particle.CurrentX, static_cast<float>(c.start_x));
+    EXPECT_EQ(particle.CurrentRow, c.start_row);
+  }
+
+  // Drawn at the nearest column, halves to the even neighbour.
+  TextParticle half{};
+  half.CurrentX = 2.5f;
+  EXPECT_EQ(TextParticleColumn(half), 2);
+  half.CurrentX = 3.5f;
+  EXPECT_EQ(TextParticleColumn(half), 4);
+  half.CurrentX = 3.49f;
+  EXPECT_EQ(TextParticleColumn(half), 3);
+}
+
+TEST(TextScrollerPart, EachFrameRestoresUpToRow199AndFadesTheOldLine) {
+  struct Case {
+    int l;
+    uint8_t level;
+    uint16_t bottom;
+  };
+  const Case kCases[] = {{0, 63, 199}, {1, 62, 199}, {2, 61, 198}, {49, 14, 151}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.l);
+    EXPECT_EQ(FadingLineLevel(c.l), c.level);
+    EXPECT_EQ(RestoredBottomRow(c.l), c.bottom);
+  }
+  EXPECT_EQ(FadingLineLevel(62), 1);
+  EXPECT_EQ(FadingLineLevel(63), 0);
+}
+
+TEST(TextScrollerPart, LinesAreSixteenCentredCharactersAndTheLastLightsNothing) {
+  PartMachine part;
+  const std::string_view kSeparators = "~~~~~~..........";
+  for (int n = 1; n <= 52; ++n) {
+    SCOPED_TRACE(n);
+    const std::string_view line = ParticleTextLines[n - 1];
+    EXPECT_EQ(line.size(), 16u);
+    if (n == 6 || n == 13 || n == 33 || n == 38 || n == 49) {
+      EXPECT_EQ(line, kSeparators);
+    }
+    int width = 0;
+    for (char ch : line) {
+      EXPECT_TRUE(ch == '~' || ch == ' ' || LargeGlyphFor(static_cast<uint8_t>(ch)) != 44) << ch;
+      EXPECT_FALSE(ch >= 'a' && ch <= 'z');
+      width += ch == '~' ? 10 : 20;
+    }
+    EXPECT_LE(width, 320);
+    // Only leading half-width spaces: with t of them the margins are 10 t on both sides.
+    const size_t tildes = line.find_first_not_of('~');
+    EXPECT_EQ(line.find('~', tildes), std::string_view::npos);
+  }
+  EXPECT_EQ(ParticleTextLines[51], "                ");
+  MxSetDrawPage(2);
+  MxClearPage(0);
+  DrawLargeText(ParticleTextLines[51], 0, 0, 254, 4);
+  EXPECT_TRUE(PageIsBlack(part.machine().vga(), 2));
+}
+
+class FrameShots : public pc::MachineObserver {
+ public:
+  FrameShots(std::string prefix, std::vector<int64_t> times_ps)
+      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)) {}
+  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
+    for (int64_t t : times_ps_) {
+      if (t >= start_ps && t < end_ps) return true;
+    }
+    return false;
+  }
+  void OnFrame(const pc::Frame& frame) override {
+    std::string error;
+    const std::string name = prefix_ + std::to_string(frame.start_ps / kMs) + "ms";
+    EXPECT_TRUE(host::WritePng(name + ".png", frame, error)) << error;
+    // The text band, scanlines 150..199 (rows 75..99), three times enlarged.
+    pc::Frame band;
+    band.width = frame.width * 3;
+    band.height = 50 * 3;
+    for (int y = 0; y < band.height; ++y) {
+      for (int x = 0; x < band.width; ++x) {
+        band.pixels.push_back(frame.pixels[(150 + y / 3) * frame.width + x / 3]);
+      }
+    }
+    EXPECT_TRUE(host::WritePng(name + "_band.png", band, error)) << error;
+  }
+
+ private:
+  std::string prefix_;
+  std::vector<int64_t> times_ps_;
+};
+
+TEST(TextScrollerPart, DISABLED_RendersFrames) {
+  std::filesystem::create_directories("/tmp/parts2");
+  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  const int64_t start_ps = part.now_ps();
+  std::vector<int64_t> times;
+  for (int64_t ms : {200, 500, 700, 900, 1'100, 1'300, 1'500, 1'700, 2'000, 20'000}) {
+    times.push_back(start_ps + ms * kMs);
+  }
+  FrameShots shots("/tmp/parts2/scroller_", times);
+  part.machine().AddObserver(&shots);
+  // A key in the third cycle keeps the run short; the melt follows.
+  part.machine().ScheduleKey(start_ps + 2'100 * kMs, ' ', 0x39);
+  part.Run(TextScrollerPart);
+  part.machine().RemoveObserver(&shots);
+  const std::vector<int64_t> shows = CycleShows(part.log());
+  std::printf("part ran %lld ms, %zu frames from %lld ms to %lld ms\n",
+              static_cast<long long>((part.now_ps() - start_ps) / kMs), shows.size(),
+              static_cast<long long>((shows.front() - start_ps) / kMs),
+              static_cast<long long>((shows.back() - start_ps) / kMs));
+}
+
+}  // namespace
