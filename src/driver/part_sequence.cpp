@@ -3,11 +3,13 @@
 
 #include <array>
 
+#include "parts/china_girl_part.h"
 #include "parts/dot_part.h"
 #include "parts/four_picture.h"
 #include "parts/green_logo.h"
 #include "parts/mixed_logo_part.h"
 #include "parts/opening_title.h"
+#include "parts/rage_part.h"
 #include "parts/text_scroller_part.h"
 #include "parts/worm_part.h"
 
@@ -21,6 +23,8 @@ constexpr std::array kParts{
     PartEntry{5, "WormPart", &WormPart},
     PartEntry{6, "MixedLogoPart", &MixedLogoPart},
     PartEntry{7, "TextScrollerPart", &TextScrollerPart},
+    PartEntry{8, "RagePart", &RagePart},
+    PartEntry{9, "ChinaGirlPart", &ChinaGirlPart},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "modex/modex.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/observer.h"
 #include "pc/services.h"
 #include "pc/vga/vga.h"
 
@@ -93,12 +94,26 @@ TEST_F(ProgramTest, EndsWithTheClosingScreenAndExitCodeZero) {
   EXPECT_EQ(cursor, 15 * kColumns);
 }
 
+// When the last part of the sequence starts and ends.
+class LastPartTimes : public pc::MachineObserver {
+ public:
+  void OnDemoEvent(const pc::DemoEvent& event) override {
+    if (event.kind == pc::DemoEventKind::kPartStart) start_ps = event.time_ps;
+    if (event.kind == pc::DemoEventKind::kPartEnd) end_ps = event.time_ps;
+  }
+  int64_t start_ps = 0;
+  int64_t end_ps = 0;
+};
+
 TEST_F(ProgramTest, ClosingTakesTheMusicFadeAndTheDelay) {
-  // With no part in the sequence: start-up, the closing screen, the music fade-out (about a
-  // second) and the 1,000 ms delay.
+  // After the last part: the closing screen, the music fade-out (about a second) and the
+  // 1,000 ms delay.
+  LastPartTimes times;
+  machine_.AddObserver(&times);
   ASSERT_EQ(driver::RunProgram(machine_), 0);
-  EXPECT_GE(machine_.now_ps(), 2000 * pc::kPsPerMs);
-  EXPECT_LT(machine_.now_ps(), 2300 * pc::kPsPerMs);
+  machine_.RemoveObserver(&times);
+  EXPECT_GE(machine_.now_ps() - times.end_ps, 2000 * pc::kPsPerMs);
+  EXPECT_LT(machine_.now_ps() - times.end_ps, 2300 * pc::kPsPerMs);
   // The timer is the BIOS's again and still counting.
   pc::ScopedCurrentMachine current(machine_);
   const uint32_t ticks = pc::BiosTickCount();
@@ -107,9 +122,21 @@ TEST_F(ProgramTest, ClosingTakesTheMusicFadeAndTheDelay) {
 }
 
 TEST_F(ProgramTest, KeysTypedDuringTheLastPartStayInTheBuffer) {
-  machine_.ScheduleKey(pc::kPsPerMs * 500, 'x', 0x2D);
-  machine_.ScheduleKey(pc::kPsPerMs * 600, 0, 0x48);  // an extended key (up arrow)
+  // A first run finds when the last part plays; the second types three keys into it.
+  LastPartTimes times;
+  {
+    pc::Machine probe(pc::MachineConfig{});
+    probe.AddObserver(&times);
+    ASSERT_EQ(driver::RunProgram(probe), 0);
+    probe.RemoveObserver(&times);
+  }
+  ASSERT_GT(times.end_ps, times.start_ps);
+  const int64_t typed_ps = times.start_ps + pc::kPsPerMs * 500;
+  machine_.ScheduleKey(typed_ps, 'x', 0x2D);
+  machine_.ScheduleKey(typed_ps + pc::kPsPerMs * 10, 'y', 0x15);
+  machine_.ScheduleKey(typed_ps + pc::kPsPerMs * 20, 0, 0x48);  // an extended key (up arrow)
   ASSERT_EQ(driver::RunProgram(machine_), 0);
+  // The last part reads one key; nothing drains the rest.
   EXPECT_EQ(machine_.keyboard().size(), 2u);
 }
 

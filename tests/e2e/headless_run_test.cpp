@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/part_sequence.h"
 #include "support/png_read.h"
 
 namespace fs = std::filesystem;
@@ -56,21 +57,34 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
   const fs::path dir = FreshDir("closing");
   const fs::path timeline = dir / "run.json";
   ASSERT_EQ(RunQuirn("--headless --timeline " + timeline.string() + " --frames " +
-                     (dir / "shots").string() + " --at 0.5,2,9.9"),
+                     (dir / "shots").string() + " --at 0.5,2,100000"),
             0);
   const std::string json = ReadText(timeline);
   EXPECT_NE(json.find("\"machine\":\"486\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"exit_code\":0"), std::string::npos) << json;
-  EXPECT_NE(json.find("\"parts\":[]"), std::string::npos) << json;
+  // Every part of the table, in its order.
+  size_t from = 0;
+  for (const PartEntry& part : PartSequence()) {
+    const size_t at = json.find("\"name\":\"" + std::string(part.name) + "\"", from);
+    EXPECT_NE(at, std::string::npos) << part.name;
+    if (at != std::string::npos) from = at;
+  }
 
-  for (const char* name : {"at-0.500.png", "at-2.000.png", "at-9.900.png"}) {
+  // The show in Mode X (each line scanned twice), then a time past the end of the run: the final
+  // screen, which is the closing screen in text mode.
+  struct Shot {
+    const char* name;
+    int width, height;
+  };
+  for (const Shot& shot : {Shot{"at-0.500.png", 320, 400}, Shot{"at-2.000.png", 320, 400},
+                           Shot{"at-100000.000.png", 720, 400}}) {
     RgbImage image;
-    ASSERT_TRUE(ReadPng((dir / "shots" / name).string(), image)) << name;
-    ASSERT_EQ(image.width, 720);
-    ASSERT_EQ(image.height, 400);
+    ASSERT_TRUE(ReadPng((dir / "shots" / shot.name).string(), image)) << shot.name;
+    EXPECT_EQ(image.width, shot.width) << shot.name;
+    EXPECT_EQ(image.height, shot.height) << shot.name;
   }
   RgbImage screen;
-  ASSERT_TRUE(ReadPng((dir / "shots" / "at-9.900.png").string(), screen));
+  ASSERT_TRUE(ReadPng((dir / "shots" / "at-100000.000.png").string(), screen));
   // Empty rows, the green banner, the grey frame.
   for (int column = 1; column <= 80; ++column) {
     EXPECT_FALSE(CellHasColor(screen, 2, column, kGrey) || CellHasColor(screen, 2, column, kGreen));
@@ -102,8 +116,8 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
 
 TEST(HeadlessRun, SameOptionsGiveIdenticalFrames) {
   const fs::path first = FreshDir("det1"), second = FreshDir("det2");
-  ASSERT_EQ(RunQuirn("--headless --frames " + first.string() + " --every 7"), 0);
-  ASSERT_EQ(RunQuirn("--headless --frames " + second.string() + " --every 7"), 0);
+  ASSERT_EQ(RunQuirn("--headless --frames " + first.string() + " --every 211"), 0);
+  ASSERT_EQ(RunQuirn("--headless --frames " + second.string() + " --every 211"), 0);
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(first)) {
     const fs::path other = second / entry.path().filename();
@@ -111,7 +125,7 @@ TEST(HeadlessRun, SameOptionsGiveIdenticalFrames) {
     EXPECT_EQ(ReadFileBytes(entry.path().string()), ReadFileBytes(other.string())) << other;
     ++compared;
   }
-  EXPECT_GE(compared, 8);  // over a second of 70 Hz frames, every 7th
+  EXPECT_GE(compared, 30);  // every 211th 70 Hz frame of the whole show
   EXPECT_EQ(compared, std::distance(fs::directory_iterator(second), fs::directory_iterator{}));
 }
 
