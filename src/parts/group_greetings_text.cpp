@@ -1,0 +1,12 @@
+// The greeting text of GroupGreetingsPart: a heading, the groups greeted, a closing line
+// and the blank string that lets the last characters run off the screen.
+#include "parts/group_greetings_part.h"
+
+const std::array<std::string_view, kGreetingStringCount> GreetingScrollText = {{
+    "HERE ARE OUR GREETINGS: ",
+    "WE SEND OUR BEST TO - ",
+    "NULL VECTOR, PIXEL MONKS, TAPE LOOPERS, ORB, ",
+    "BRASS WEAVERS, QUILL CREW AND DUSK SCRIBES. ",
+    "SEE YOU AT THE NEXT PARTY! ",
+    "               ",
+}};
