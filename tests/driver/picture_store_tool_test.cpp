@@ -1,5 +1,6 @@
 // quirn-store as a user runs it: the test store it makes, list, extract through the
-// palette, replace from a palette PNG, and the one-line errors with their exit codes.
+// palette (one record or all), replace from a palette PNG only when the picture keeps its
+// record's rules, and the one-line errors with their exit codes.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -56,11 +57,27 @@ class PictureStoreToolTest : public ::testing::Test {
   }
   std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-  // A program of a few bytes with the test store behind it.
+  // The forge's store, made once for all cases.
+  static const std::vector<uint8_t>& ForgedStore() {
+    static const std::vector<uint8_t> store = [] {
+      const std::filesystem::path out = std::filesystem::temp_directory_path() /
+                                        ("quirn_store_tool_forge_" + std::to_string(getpid()));
+      const std::string command =
+          std::string(QUIRN_BUILD_DIR) + "/quirn-forge pictures " + out.string() + " 2>/dev/null";
+      EXPECT_EQ(std::system(command.c_str()), 0);
+      std::vector<uint8_t> bytes =
+          testing_support::ReadFileBytes((out / "pictures.store").string());
+      std::filesystem::remove_all(out);
+      return bytes;
+    }();
+    return store;
+  }
+
+  // A program of a few bytes with the forge's store behind it.
   std::string MakeProgram() {
-    EXPECT_EQ(Run("make-test " + Path("test.store")).exit_code, 0);
     std::vector<uint8_t> bytes = {'\x7f', 'E', 'L', 'F', 1, 2, 3};
-    const std::vector<uint8_t> store = testing_support::ReadFileBytes(Path("test.store"));
+    const std::vector<uint8_t>& store = ForgedStore();
+    EXPECT_EQ(store.size(), driver::kPictureStoreBytes);
     bytes.insert(bytes.end(), store.begin(), store.end());
     WriteBytes(Path("quirn"), bytes);
     return Path("quirn");
@@ -143,11 +160,34 @@ TEST_F(PictureStoreToolTest, ListShowsEveryRecord) {
   const std::string program = MakeProgram();
   const RunResult result = Run("list " + program);
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(LineCount(result.out), 25);
+  EXPECT_EQ(LineCount(result.out), 50);  // heading and records, two lines each
   EXPECT_NE(result.out.find("13  TITLLOGO.DAT  OpeningTitlePart    99-130"), std::string::npos)
       << result.out;
   EXPECT_NE(result.out.find("23  -"), std::string::npos);
+  // The values a record uses and its palette's lit entries, as ranges.
+  EXPECT_NE(result.out.find("values 99, 101-"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("/ palette 15-33"), std::string::npos) << result.out;
   EXPECT_TRUE(result.err.empty());
+  // Without a file it lists the quirn program beside the tool.
+  const RunResult beside = Run("list");
+  EXPECT_EQ(beside.exit_code, 0) << beside.err;
+  EXPECT_EQ(LineCount(beside.out), 50);
+}
+
+TEST_F(PictureStoreToolTest, ExtractAllWritesEveryRecordByName) {
+  const std::string program = MakeProgram();
+  // The directory is made when it does not exist.
+  const RunResult result = Run("extract " + program + " " + Path("all"));
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("all"))) {
+    ++files;
+    testing_support::RgbImage image;
+    EXPECT_TRUE(testing_support::ReadPng(entry.path().string(), image)) << entry.path();
+  }
+  EXPECT_EQ(files, 24);
+  EXPECT_TRUE(std::filesystem::exists(Path("all") + "/13-titllogo.png"));
+  EXPECT_TRUE(std::filesystem::exists(Path("all") + "/23-extra-2.png"));
 }
 
 TEST_F(PictureStoreToolTest, ExtractShowsThePixelsThroughThePalette) {
@@ -216,13 +256,17 @@ TEST_F(PictureStoreToolTest, ErrorsAreOneLineWithAnExitCode) {
   };
   const Case kCases[] = {
       {"", 2, "usage"},
-      {"list", 2, "usage"},
+      {"list a b", 2, "usage"},
       {"frobnicate " + program, 2, "usage"},
       {"list " + Path("missing"), 1, "cannot open"},
       {"list " + Path("short"), 1, "shorter than a picture store"},
-      {"extract " + program + " 24 " + Path("x.png"), 2, "bad picture index"},
-      {"extract " + program + " -1 " + Path("x.png"), 2, "bad picture index"},
-      {"extract " + program + " 3x " + Path("x.png"), 2, "bad picture index"},
+      {"extract " + program + " 24 " + Path("x.png"), 1, "bad picture index"},
+      {"extract " + program + " -1 " + Path("x.png"), 1, "bad picture index"},
+      {"extract " + program + " 3x " + Path("x.png"), 1, "bad picture index"},
+      {"extract " + program + " " + Path("short"), 1, "not a directory"},
+      {"replace " + program + " 8 " + Path("ok.png"), 1, "cannot replace record 8: record 8: "},
+      {"replace " + program + " 14 " + Path("ok.png"), 1, "values 1..16 only"},
+      {"replace " + program + " 2 " + Path("ok.png"), 1, "share one palette"},
       {"extract " + program + " 3 " + Path("no-dir/x.png"), 1, "cannot write"},
       {"replace " + program + " 3 " + Path("missing.png"), 1, "cannot open"},
       {"replace " + program + " 3 " + Path("small.png"), 1, "100x100, not 320x200"},

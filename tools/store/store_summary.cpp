@@ -28,11 +28,47 @@ PixelSummary Summarize(const driver::PictureRecord& record) {
   return summary;
 }
 
+namespace {
+
+// "a-b, c, d-e" for the indices where `in` holds.
+std::string Ranges(const std::array<bool, 256>& in) {
+  std::string text;
+  for (int i = 0; i < 256;) {
+    if (!in[i]) {
+      ++i;
+      continue;
+    }
+    int j = i;
+    while (j + 1 < 256 && in[j + 1]) ++j;
+    if (!text.empty()) text += ", ";
+    text += std::to_string(i);
+    if (j > i) text += "-" + std::to_string(j);
+    i = j + 1;
+  }
+  return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+std::string UsedValueRanges(const driver::PictureRecord& record) {
+  std::array<bool, 256> used{};
+  for (uint8_t v : record.pixels) used[v] = true;
+  return Ranges(used);
+}
+
+std::string NonBlackRanges(const driver::PictureRecord& record) {
+  std::array<bool, 256> lit{};
+  for (int e = 0; e < 256; ++e) {
+    lit[e] = record.palette[3 * e] | record.palette[3 * e + 1] | record.palette[3 * e + 2];
+  }
+  return Ranges(lit);
+}
+
 std::string ListHeading() {
   char line[256];
   std::snprintf(line, sizeof line, "%2s  %-12s  %-18s  %-8s  %-4s  %-6s  %-7s  %-7s  %s", "#",
                 "label", "loaded by", "palette", "mode", "transp", "colours", "range", "most used");
-  return line;
+  return std::string(line) + "\n    values used / non-black palette entries";
 }
 
 std::string ListLine(int index, const driver::PictureRecord& record) {
@@ -66,6 +102,7 @@ std::string ListLine(int index, const driver::PictureRecord& record) {
     std::snprintf(line, sizeof line, "  [%d palette bytes above 63]", summary.wide_palette_bytes);
     text += line;
   }
+  text += "\n    values " + UsedValueRanges(record) + " / palette " + NonBlackRanges(record);
   return text;
 }
 

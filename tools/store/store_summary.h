@@ -1,5 +1,5 @@
-// What `quirn-store list` says about a record: how the demo loads it and a summary of
-// its pixel histogram.
+// What `quirn-store list` says about a record: how the demo loads it, a summary of its
+// pixel histogram, the values it uses and its palette's non-black ranges.
 #pragma once
 
 #include <array>
@@ -21,6 +21,11 @@ struct PixelSummary {
 };
 
 PixelSummary Summarize(const driver::PictureRecord& record);
+
+// The pixel values a record uses as ranges, "0, 15-33"; and the palette entries that are
+// not black, "15-33, 99".
+std::string UsedValueRanges(const driver::PictureRecord& record);
+std::string NonBlackRanges(const driver::PictureRecord& record);
 
 // The column headings and one line per record, without a line end.
 std::string ListHeading();
