@@ -108,9 +108,10 @@ class SnowWatcher : public pc::MachineObserver {
     return vga_.PlaneByte(x % 4, static_cast<uint16_t>(y * (kWidth / 4) + x / 4));
   }
   // The last row the black line has reached: the left wall is gone from rows 1..front.
+  // Once the wall is gone a tracked flake may drift into column 0 of a wiped row.
   int WipeFront() const {
     int y = 1;
-    while (y < kHeight && At(0, y) == 0) ++y;
+    while (y < kHeight && (At(0, y) == 0 || At(0, y) == kSnowColor)) ++y;
     return y - 1;
   }
 
