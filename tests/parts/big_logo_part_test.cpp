@@ -2,27 +2,18 @@
 // screen and in page 2, the logo colours, the key rule and the frame pace on a 486.
 #include "parts/big_logo_part.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
-#include "part_fixture.h"
+#include "modex/mx_state.h"
+#include "part_support.h"
 #include "toolkit/tables.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-uint8_t PagePixel(PartMachine& m, uint16_t page, uint16_t x, uint16_t y) {
-  return m.machine().vga().PlaneByte(
-      x & 3, static_cast<uint16_t>(g_mx.PageOffset[page] + y * g_mx.BytesPerLine + x / 4));
-}
 
 // The profile written out as ranges of entries.
 int ExpectedHeight(int p) {
@@ -91,108 +82,49 @@ TEST(BigLogoPart, RunsAllFramesAndLeavesTheLastShownOne) {
   EXPECT_EQ(g_mx.ShownPage, 0);
   EXPECT_EQ(g_mx.DrawPage, 1);
 
-  const auto logo = driver::ReadRecordFile(QUIRN_BINARY, 16);
-  ASSERT_TRUE(logo.has_value());
+  const driver::PictureRecord logo = StoreRecord(16);
   // Frame 154 (phase 22) is on screen and in page 2; frame 155 (phase 23) was never shown.
-  ExpectFrame(m, *logo, 0, 22);
-  ExpectFrame(m, *logo, 2, 22);
-  ExpectFrame(m, *logo, 1, 23);
-  for (int i = 0; i <= 139; ++i) {
-    const pc::DacColor dac = m.machine().vga().Dac(i);
-    ASSERT_EQ(dac.r, logo->palette[3 * i]) << i;
-    ASSERT_EQ(dac.g, logo->palette[3 * i + 1]) << i;
-    ASSERT_EQ(dac.b, logo->palette[3 * i + 2]) << i;
-  }
-}
-
-std::vector<int64_t> ShowTimes(PartMachine& m) {
-  std::vector<int64_t> times;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
+  ExpectFrame(m, logo, 0, 22);
+  ExpectFrame(m, logo, 2, 22);
+  ExpectFrame(m, logo, 1, 23);
+  ExpectDacHolds(m.machine().vga(), logo.palette, 0, 139);
 }
 
 TEST(BigLogoPart, KeyEndsThePartAtTheEndOfItsFrame) {
-  PartMachine probe;
-  probe.machine().ScheduleKey(probe.now_ps() + 3000 * kMs, 'x', 0x2D);
-  probe.Run(BigLogoPart);
-  const std::vector<int64_t> shows = ShowTimes(probe);
+  const std::vector<int64_t> shows = ShowTimesOfACutRun(BigLogoPart, 3000 * kMs);
   ASSERT_GT(shows.size(), 20u);
-  struct Case {
-    uint8_t ascii;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{'x', false}, {0, true}};
-  for (const Case& c : kCases) {
+  const driver::PictureRecord logo = StoreRecord(16);
+  for (const ScriptedKey& key : PlainAndExtendedKeys('x', 0x2D, 0x2D)) {
+    SCOPED_TRACE(key.name);
     PartMachine m;
     // Between the shows of frames 9 and 10: frame 10 is drawn, polls and ends the part.
-    m.machine().ScheduleKey((shows[12] + shows[13]) / 2, c.ascii, 0x2D);
+    TypeKeyAt(m, (shows[12] + shows[13]) / 2, key);
     m.Run(BigLogoPart);
     EXPECT_EQ(m.log().Count(DemoEventKind::kPageShown), 4 + 10);
-    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(m.log(), key);
     DrainKeys();
     EXPECT_FALSE(pc::KeyPressed());
     // Frame 9 (phase 9, on page 0) is shown and copied to page 2.
-    const auto logo = driver::ReadRecordFile(QUIRN_BINARY, 16);
-    ASSERT_TRUE(logo.has_value());
     EXPECT_EQ(g_mx.ShownPage, 1);
-    ExpectFrame(m, *logo, 1, 9);
-    ExpectFrame(m, *logo, 2, 9);
+    ExpectFrame(m, logo, 1, 9);
+    ExpectFrame(m, logo, 2, 9);
   }
 }
 
 TEST(BigLogoPart, EveryFrameMakesTheNextRetraceOnA486) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  m.Run(BigLogoPart);
-  const std::vector<int64_t> shows = ShowTimes(m);
-  ASSERT_EQ(shows.size(), 159u);
-  // A frame that overran its retrace period (about 14.3 ms) would wait for the next one.
-  for (size_t k = 5; k < shows.size(); ++k) {
-    ASSERT_LT(shows[k] - shows[k - 1], 15 * kMs) << k;
-  }
+  // Two dissolves of two shows each, then the frames.
+  ExpectEveryFrameMakesTheNextRetraceOnA486(BigLogoPart, 159, 5);
 }
-
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::string stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_ + std::to_string(next_) + ".png", frame, error)) << error;
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::string stem_;
-};
 
 TEST(BigLogoPart, DISABLED_RendersFrames) {
   PartMachine m({pc::CostProfileId::k486, false});
-  std::filesystem::create_directories("/tmp/parts4");
   const int64_t t = m.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {150, 700, 800, 1200, 1500, 1800, 2100, 2600, 3000}) {
-    times.push_back(t + ms * kMs);
-  }
-  Snapshots snapshots(times, "/tmp/parts4/big_logo_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(BigLogoPart);
-  m.machine().RemoveObserver(&snapshots);
-  const std::vector<int64_t> shows = ShowTimes(m);
+  RunWithSnapshots(m, BigLogoPart, "/tmp/parts4/big_logo_",
+                   {150, 700, 800, 1200, 1500, 1800, 2100, 2600, 3000});
+  const std::vector<int64_t> shows = ShowTimes(m.log());
   ASSERT_GE(shows.size(), 5u);
-  int late = 0;  // loop frames that missed the retrace after their show
-  for (size_t k = 5; k < shows.size(); ++k) late += shows[k] - shows[k - 1] > 15 * kMs;
-  std::printf("%s: %d of %zu frame periods were longer than one retrace\n", "big logo", late,
-              shows.size() - 5);
-  std::printf("big logo: %.3f s virtual, %zu shows, first frame at %.3f s\n",
-              (m.now_ps() - t) / 1e12, shows.size(), (shows[4] - t) / 1e12);
+  // The frame loop starts at the fifth show.
+  PrintFramePace("big logo", std::span(shows).subspan(4), t, m.now_ps());
 }
 
 }  // namespace

@@ -2,28 +2,22 @@
 // picture on both frame pages, the credit colours, the empty panel) and the key rule.
 #include "parts/china_girl_part.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <set>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
-#include "part_fixture.h"
+#include "modex/mx_state.h"
+#include "part_support.h"
 #include "toolkit/fonts.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-uint8_t PagePixel(PartMachine& m, uint16_t page, uint16_t x, uint16_t y) {
-  return m.machine().vga().PlaneByte(
-      x & 3, static_cast<uint16_t>(g_mx.PageOffset[page] + y * g_mx.BytesPerLine + x / 4));
-}
 
 TEST(ChinaGirlPart, CreditLinesHoldEighteenShownCharactersBlankWhereDue) {
   std::set<int> blank = {4, 45, 64, 76, 89, 93};
@@ -57,30 +51,23 @@ TEST(ChinaGirlPart, RunsTheMosaicAndAllCreditFrames) {
   EXPECT_EQ(g_mx.ShownPage, 1);
   EXPECT_EQ(g_mx.DrawPage, 0);
 
-  const auto record = driver::ReadRecordFile(QUIRN_BINARY, 12);
-  ASSERT_TRUE(record.has_value());
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(ShadowPalette[i], record->palette[i]) << i;
-  for (int i = 0; i < 256; ++i) {
-    const pc::DacColor dac = m.machine().vga().Dac(i);
-    uint8_t r = record->palette[3 * i];
-    uint8_t g = record->palette[3 * i + 1];
-    uint8_t b = record->palette[3 * i + 2];
-    if (i >= kCreditColorFirst && i < kCreditColorFirst + kCreditColorCount) {
-      r = kCreditColors[i - kCreditColorFirst][0];
-      g = kCreditColors[i - kCreditColorFirst][1];
-      b = kCreditColors[i - kCreditColorFirst][2];
+  const driver::PictureRecord record = StoreRecord(12);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(ShadowPalette[i], record.palette[i]) << i;
+  // The picture's colours, but the credit colours in their range.
+  std::array<uint8_t, 768> expected = record.palette;
+  for (int i = 0; i < kCreditColorCount; ++i) {
+    for (int component = 0; component < 3; ++component) {
+      expected[3 * (kCreditColorFirst + i) + component] = kCreditColors[i][component];
     }
-    ASSERT_EQ(dac.r, r) << i;
-    ASSERT_EQ(dac.g, g) << i;
-    ASSERT_EQ(dac.b, b) << i;
   }
+  ExpectDacHolds(m.machine().vga(), expected, 0, 255);
   // The picture left of the panel on both frame pages and on page 3; the last text line
   // has scrolled out of the panel, which is black on every page it is copied to, and
   // page 2 is black for the next part's opening transition.
   for (uint16_t page : {0, 1, 3}) {
     for (uint16_t y = 0; y < 200; ++y) {
       for (uint16_t x = 0; x < 171; ++x) {
-        const uint8_t v = record->Pixel(x, y);
+        const uint8_t v = record.Pixel(x, y);
         if (v != 255) {
           ASSERT_EQ(PagePixel(m, page, x, y), v) << page << ":" << x << "," << y;
         }
@@ -105,34 +92,17 @@ int PanelInk(PartMachine& m, uint16_t page, uint16_t y1, uint16_t y2) {
   return ink;
 }
 
-// The times the frames' shows returned, from a run cut short by a key at cut_ps.
-std::vector<int64_t> FrameShowTimes(int64_t cut_ps) {
-  PartMachine m;
-  m.machine().ScheduleKey(m.now_ps() + cut_ps, 'x', 0x2D);
-  m.Run(ChinaGirlPart);
-  std::vector<int64_t> times;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
-}
-
 TEST(ChinaGirlPart, KeyEndsThePartAtTheEndOfItsFrame) {
-  const std::vector<int64_t> shows = FrameShowTimes(1000 * kMs);
+  const std::vector<int64_t> shows = ShowTimesOfACutRun(ChinaGirlPart, 1000 * kMs);
   ASSERT_GT(shows.size(), 20u);
-  struct Case {
-    uint8_t ascii;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{'x', false}, {0, true}};
-  for (const Case& c : kCases) {
+  for (const ScriptedKey& key : PlainAndExtendedKeys('x', 0x2D, 0x2D)) {
+    SCOPED_TRACE(key.name);
     PartMachine m;
     // Shows[12] is frame 12's; the key comes while it is drawn, before its poll.
-    m.machine().ScheduleKey(shows[12] + 1 * kMs, c.ascii, 0x2D);
+    TypeKeyAt(m, shows[12] + 1 * kMs, key);
     m.Run(ChinaGirlPart);
     EXPECT_EQ(m.log().Count(DemoEventKind::kPageShown), 13);
-    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(m.log(), key);
     DrainKeys();
     EXPECT_FALSE(pc::KeyPressed());
     // Frame 12 wrote line 1 into rows 181..186 of page 2 and moved it up a row; on the
@@ -149,58 +119,21 @@ TEST(ChinaGirlPart, KeyEndsThePartAtTheEndOfItsFrame) {
 }
 
 TEST(ChinaGirlPart, EveryFrameMakesTheNextRetraceOnA486) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  m.Run(ChinaGirlPart);
-  std::vector<int64_t> shows;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) shows.push_back(event.time_ps);
-  }
-  ASSERT_EQ(shows.size(), 1357u);
-  // A frame that overran its retrace period (about 14.3 ms) would wait for the next one.
-  for (size_t k = 1 + 1; k < shows.size(); ++k) {
-    ASSERT_LT(shows[k] - shows[k - 1], 15 * kMs) << k;
-  }
+  // One show before the mosaic, then the frames.
+  ExpectEveryFrameMakesTheNextRetraceOnA486(ChinaGirlPart, 1357, 2);
 }
-
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::string stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_ + std::to_string(next_) + ".png", frame, error)) << error;
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::string stem_;
-};
 
 TEST(ChinaGirlPart, DISABLED_RendersFrames) {
   PartMachine m({pc::CostProfileId::k486, false});
-  std::filesystem::create_directories("/tmp/parts3");
   const int64_t t = m.now_ps();
-  std::vector<int64_t> times;
   // The mosaic passes run unpaced between about 0.12 s and 0.36 s, then the credits.
-  for (int64_t ms : {120, 135, 150, 165, 180, 200, 230, 260, 300, 340, 1500, 4000, 9000, 16000}) {
-    times.push_back(t + ms * kMs);
-  }
-  Snapshots snapshots(times, "/tmp/parts3/china_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(ChinaGirlPart);
-  m.machine().RemoveObserver(&snapshots);
-  std::vector<int64_t> shows;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) shows.push_back(event.time_ps - t);
-  }
+  RunWithSnapshots(m, ChinaGirlPart, "/tmp/parts3/china_",
+                   {120, 135, 150, 165, 180, 200, 230, 260, 300, 340, 1500, 4000, 9000, 16000});
+  const std::vector<int64_t> shows = ShowTimes(m.log());
   ASSERT_GE(shows.size(), 2u);
-  std::printf("china girl: %.3f s virtual, %zu shows, mosaic from %.3f s to %.3f s\n",
-              (m.now_ps() - t) / 1e12, shows.size(), shows[0] / 1e12, shows[1] / 1e12);
+  std::printf("china girl: mosaic from %.3f s to %.3f s\n", (shows[0] - t) / 1e12,
+              (shows[1] - t) / 1e12);
+  PrintFramePace("china girl", shows, t, m.now_ps());
 }
 
 }  // namespace

@@ -5,40 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "toolkit/tables.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-// Pixels then palette of one record of the built program's picture store.
-std::vector<uint8_t> StoreRecord(int index) {
-  const auto record = driver::ReadRecordFile(QUIRN_BINARY, index);
-  EXPECT_TRUE(record.has_value()) << index;
-  std::vector<uint8_t> bytes(driver::kPictureRecordBytes, 0);
-  if (record) {
-    std::copy(record->pixels.begin(), record->pixels.end(), bytes.begin());
-    std::copy(record->palette.begin(), record->palette.end(),
-              bytes.begin() + driver::kPicturePixelBytes);
-  }
-  return bytes;
-}
-
-uint8_t PageByte(PartMachine& m, int page, int x, int y) {
-  return m.machine().vga().PlaneByte(x & 3, static_cast<uint16_t>(page * 16000 + y * 80 + x / 4));
-}
 
 TEST(DotPart, BounceHeightIsTheNearestOfSineTimes300) {
   struct Case {
@@ -119,104 +98,60 @@ TEST(DotPart, Runs500FramesAndLeavesTheLastFrameInPage2) {
       expected[place.Y * 320 + place.X] = place.Color;
     }
   }
-  const std::vector<uint8_t> background = StoreRecord(9);
+  const driver::PictureRecord background = StoreRecord(9);
   // Page 3 took the captions, then the background over them; colour 255 is skipped by
   // both loads, leaving what lay beneath (the mode set cleared video memory).
-  const std::vector<uint8_t> captions = StoreRecord(0);
+  const driver::PictureRecord captions = StoreRecord(0);
   std::vector<uint8_t> clean(64000, 0);
   for (int i = 0; i < 64000; ++i) {
-    if (captions[i] != 255) clean[i] = captions[i];
-    if (background[i] != 255) clean[i] = background[i];
+    if (captions.pixels[i] != 255) clean[i] = captions.pixels[i];
+    if (background.pixels[i] != 255) clean[i] = background.pixels[i];
   }
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       const int want = expected[y * 320 + x] >= 0 ? expected[y * 320 + x] : clean[y * 320 + x];
-      ASSERT_EQ(PageByte(m, 3, x, y), clean[y * 320 + x]) << x << "," << y;
-      ASSERT_EQ(PageByte(m, 0, x, y), want) << x << "," << y;
-      ASSERT_EQ(PageByte(m, 2, x, y), want) << x << "," << y;
+      ASSERT_EQ(PagePixel(m, 3, x, y), clean[y * 320 + x]) << x << "," << y;
+      ASSERT_EQ(PagePixel(m, 0, x, y), want) << x << "," << y;
+      ASSERT_EQ(PagePixel(m, 2, x, y), want) << x << "," << y;
     }
   }
-  for (int c = 0; c < 255; ++c) {
-    const pc::DacColor colour = m.machine().vga().Dac(c);
-    if (c >= 201 && c <= 219) {
-      EXPECT_EQ(colour.g, 3 * (c - 200 + 1)) << c;
-      EXPECT_EQ(colour.r, 0);
-      EXPECT_EQ(colour.b, 0);
-      continue;
-    }
-    EXPECT_EQ(colour.r, background[64000 + 3 * c]) << c;
-    EXPECT_EQ(colour.g, background[64000 + 3 * c + 1]) << c;
-    EXPECT_EQ(colour.b, background[64000 + 3 * c + 2]) << c;
-  }
-  for (int i = 0; i < 3 * 255; ++i) EXPECT_EQ(ShadowPalette[i], background[64000 + i]) << i;
+  pc::Vga& vga = m.machine().vga();
+  ExpectDacHolds(vga, background.palette, 0, 200);
+  for (int c = 201; c <= 219; ++c) ExpectDac(vga, c, 0, 3 * (c - 200 + 1), 0);
+  ExpectDacHolds(vga, background.palette, 220, 254);
+  for (int i = 0; i < 3 * 255; ++i) EXPECT_EQ(ShadowPalette[i], background.palette[i]) << i;
 }
 
 // A key during the caption fades does not cut them short; the dot loop ends after its first
 // frame and exactly one key is read. An extended key leaves its second code waiting.
 TEST(DotPart, KeyDuringCaptionsEndsTheDotLoopAfterOneFrame) {
-  struct Case {
-    uint8_t ascii;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{' ', false}, {0, true}};
-  for (const Case& c : kCases) {
+  for (const ScriptedKey& key : PlainAndExtendedKeys(' ', 0x39, 0x39)) {
+    SCOPED_TRACE(key.name);
     PartMachine m;
     const int64_t start_ps = m.now_ps();
-    m.machine().ScheduleKey(start_ps + 1000 * kMs, c.ascii, 0x39);
+    TypeKeyAt(m, start_ps + 1000 * kMs, key);
     m.Run(DotPart);
     EXPECT_EQ(m.log().Count(DemoEventKind::kPageShown), 5);
-    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 1);
+    ExpectOneCodeRead(m.log(), key);
     // Five caption fades of 62 x 15 ms and the 1,000 ms hold ran in full.
     EXPECT_GE(m.now_ps() - start_ps, (5 * 930 + 1000) * kMs);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
-    if (c.second_code_left) {
+    if (key.second_code_left) {
       EXPECT_EQ(pc::ReadKey(), 0x39);
     }
     EXPECT_EQ(g_mx.DrawPage, 1);
   }
 }
 
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::filesystem::path stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_.string() + std::to_string(next_) + ".png", frame, error));
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::filesystem::path stem_;
-};
-
 // On the 486 profile, with the time each loop frame took between its page shows.
 TEST(DotPart, DISABLED_Snapshots) {
   PartMachine m({.profile = pc::CostProfileId::k486});
-  std::filesystem::create_directories("/tmp/parts1");
   const int64_t t = m.now_ps();
   // Captions, the background fade, then the dot loop (from about 5.7 s) at a few bounces.
-  Snapshots snapshots({t + 900 * kMs, t + 3200 * kMs, t + 5500 * kMs, t + 5800 * kMs,
-                       t + 7000 * kMs, t + 8500 * kMs, t + 10000 * kMs},
-                      "/tmp/parts1/dot_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(DotPart);
-  m.machine().RemoveObserver(&snapshots);
-  std::vector<int64_t> shows_ps;
-  for (const parts_testing::SeenEvent& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) shows_ps.push_back(event.time_ps);
-  }
-  ASSERT_EQ(shows_ps.size(), 504u);
-  int64_t longest_ps = 0;
-  for (size_t i = 4; i < 503; ++i) longest_ps = std::max(longest_ps, shows_ps[i] - shows_ps[i - 1]);
-  std::printf(
-      "dot loop: %.3f s from its first to its 500th frame, longest frame %.3f ms, part %.3f s\n",
-      (shows_ps[502] - shows_ps[3]) / 1e12, longest_ps / 1e9, (m.now_ps() - t) / 1e12);
+  RunWithSnapshots(m, DotPart, "/tmp/parts1/dot_", {900, 3200, 5500, 5800, 7000, 8500, 10000});
+  const std::vector<int64_t> shows = ShowTimes(m.log());
+  ASSERT_EQ(shows.size(), 504u);
+  // The loop's 500 frames: the shows after the three captions', before the final one.
+  PrintFramePace("dot loop", std::span(shows).subspan(3, 500), t, m.now_ps());
 }
 
 }  // namespace

@@ -5,22 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <cstdint>
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 
 namespace {
 
-using parts_testing::PartMachine;
-using parts_testing::SeenEvent;
+using namespace parts_testing;
 using pc::DemoEventKind;
 
-constexpr int64_t kMs = 1'000'000'000;
-
+// The page shows of the run, with the page each showed.
 std::vector<SeenEvent> Shows(PartMachine& m) {
   std::vector<SeenEvent> shows;
   for (const SeenEvent& event : m.log().events) {
@@ -70,15 +67,12 @@ TEST(FourPicturePart, Plays150StepsAndLeavesThePicturesInTheirPages) {
   }
   for (int i = 0; i < 768; ++i) EXPECT_EQ(ShadowPalette[i], 0) << i;
   for (int k = 1; k <= 4; ++k) {
-    const auto record = driver::ReadRecordFile(QUIRN_BINARY, k);
-    ASSERT_TRUE(record.has_value());
+    const driver::PictureRecord record = StoreRecord(k);
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
         // Transparent 255 leaves the cleared page beneath.
-        const uint8_t v = record->Pixel(x, y);
-        const uint16_t address = static_cast<uint16_t>((k - 1) * 16000 + y * 80 + x / 4);
-        ASSERT_EQ(m.machine().vga().PlaneByte(x & 3, address), v == 255 ? 0 : v)
-            << k << ": " << x << "," << y;
+        const uint8_t v = record.Pixel(x, y);
+        ASSERT_EQ(PagePixel(m, k - 1, x, y), v == 255 ? 0 : v) << k << ": " << x << "," << y;
       }
     }
   }
@@ -87,20 +81,15 @@ TEST(FourPicturePart, Plays150StepsAndLeavesThePicturesInTheirPages) {
 // A key pending from the start (the fade-in costs no time here) ends the playback after
 // its first step; the fade-out still runs and leaves everything black.
 TEST(FourPicturePart, KeyEndsThePlaybackAfterItsStep) {
-  struct Case {
-    uint8_t ascii;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{'k', false}, {0, true}};
-  for (const Case& c : kCases) {
+  for (const ScriptedKey& key : PlainAndExtendedKeys('k', 0x25, 0x25)) {
+    SCOPED_TRACE(key.name);
     PartMachine m;
-    m.machine().ScheduleKey(m.now_ps() + 1, c.ascii, 0x25);
+    TypeKeyAt(m, m.now_ps() + 1, key);
     m.Run(FourPicturePart);
     const std::vector<SeenEvent> shows = Shows(m);
     ASSERT_EQ(shows.size(), 2u);
     EXPECT_EQ(shows[1].index, 0);
-    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(m.log(), key);
     EXPECT_EQ(g_mx.ShownPage, 0);
     for (int i = 0; i < 768; ++i) ASSERT_EQ(ShadowPalette[i], 0);
     for (int col = 0; col < 256; ++col) {
@@ -136,35 +125,12 @@ TEST(FourPicturePart, KeyDuringTheFadeInOnThe486) {
   }
 }
 
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::filesystem::path stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_.string() + std::to_string(next_) + ".png", frame, error));
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::filesystem::path stem_;
-};
-
 TEST(FourPicturePart, DISABLED_Snapshots) {
   PartMachine m({.profile = pc::CostProfileId::k486});
-  std::filesystem::create_directories("/tmp/parts1");
   const int64_t t = m.now_ps();
-  Snapshots snapshots({t + 100 * kMs, t + 800 * kMs, t + 1500 * kMs, t + 1560 * kMs, t + 1620 * kMs,
-                       t + 1680 * kMs, t + 9500 * kMs},
-                      "/tmp/parts1/four_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(FourPicturePart);
-  m.machine().RemoveObserver(&snapshots);
+  RunWithSnapshots(m, FourPicturePart, "/tmp/parts1/four_",
+                   {100, 800, 1500, 1560, 1620, 1680, 9500});
+  PrintFramePace("four pictures", ShowTimes(m.log()), t, m.now_ps());
 }
 
 }  // namespace

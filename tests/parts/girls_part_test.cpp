@@ -9,59 +9,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/shadow_palette.h"
 
 namespace {
 
-using parts_testing::EventLog;
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-constexpr int kPageBytes = 16'000;  // per plane, 320 x 200 / 4
-
-// The palette bytes of one record of the store at the tail of the built program.
-std::array<uint8_t, 768> StorePalette(int index) {
-  std::ifstream file(QUIRN_BINARY, std::ios::binary);
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
-  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
-  std::array<uint8_t, 768> palette{};
-  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
-  return palette;
-}
-
-uint8_t PagePixel(pc::Vga& vga, int page, int x, int y) {
-  return vga.PlaneByte(x % 4, static_cast<uint16_t>(page * kPageBytes + y * 80 + x / 4));
-}
-
-bool PageIsBlack(pc::Vga& vga, int page) {
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int offset = 0; offset < kPageBytes; ++offset) {
-      if (vga.PlaneByte(plane, static_cast<uint16_t>(page * kPageBytes + offset)) != 0) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-std::vector<int64_t> ShowTimes(const EventLog& log) {
-  std::vector<int64_t> times;
-  for (const auto& event : log.events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
-}
 
 // A 62-step fade-out ends at 0 for every component below 63 and at 1 for 63.
 void ExpectFadedOut(pc::Vga& vga) {
@@ -82,13 +40,8 @@ TEST(GirlsPart, RunsTwoHundredFiftyFramesAndFadesOut) {
   // The show before the fade-in, then one per frame.
   EXPECT_EQ(ShowTimes(part.log()).size(), 1u + 250u);
   EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 0);
-  int modules = 0;
-  for (const auto& event : part.log().events) {
-    if (event.kind != DemoEventKind::kModuleStart) continue;
-    ++modules;
-    EXPECT_EQ(event.name, "quirn05.dat");
-  }
-  EXPECT_EQ(modules, 1);
+  EXPECT_EQ(EventNames(part.log(), DemoEventKind::kModuleStart),
+            std::vector<std::string>{"quirn05.dat"});
   EXPECT_EQ(part.machine().heap().bytes_in_use(), heap_before);
 
   pc::Vga& vga = part.machine().vga();
@@ -125,33 +78,17 @@ TEST(GirlsPart, RunsTwoHundredFiftyFramesAndFadesOut) {
   }
 }
 
-struct KeyCase {
-  const char* name;
-  uint8_t ascii;
-  uint8_t scan;
-  bool second_code_left;
-};
-const KeyCase kKeyCases[] = {
-    {"plain key", 'g', 0x22, false},
-    {"extended key", 0, 0x50, true},
-};
-
 TEST(GirlsPart, AKeyEndsTheLoopAtTheNextPollAndTheFadeOutStillRuns) {
-  for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(c.name);
+  for (const ScriptedKey& key : PlainAndExtendedKeys('g', 0x22, 0x50)) {
+    SCOPED_TRACE(key.name);
     PartMachine part;
-    const int64_t key_ps = part.now_ps() + 1'000 * kMs + 3 * kMs;
-    part.machine().ScheduleKey(key_ps, c.ascii, c.scan);
+    const int64_t key_ps = TypeKeyAt(part, part.now_ps() + 1'000 * kMs + 3 * kMs, key);
     ASSERT_EQ(part.Run(GirlsPart), -1);
 
     const std::vector<int64_t> shows = ShowTimes(part.log());
     ASSERT_GE(shows.size(), 3u);
-    EXPECT_LT(shows.size(), 1u + 250u);
-    // Each poll follows its frame's show: the last show is the first at or after the key.
-    EXPECT_GE(shows.back(), key_ps);
-    EXPECT_LT(shows[shows.size() - 2], key_ps);
-    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    // Each poll follows its frame's show.
+    ExpectTheKeyEndedTheLoop(part.log(), shows, 1u + 250u, key_ps, key);
     ExpectFadedOut(part.machine().vga());
     EXPECT_TRUE(PageIsBlack(part.machine().vga(), 2));
   }
@@ -219,47 +156,12 @@ TEST(GirlsPart, TheSlantSwingsBetweenMinusTwentyOneAndTwenty) {
   }
 }
 
-// Writes the frames that cover the chosen virtual times as PNGs.
-class FrameShots : public pc::MachineObserver {
- public:
-  FrameShots(std::string prefix, std::vector<int64_t> times_ps, int64_t origin_ps)
-      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)), origin_ps_(origin_ps) {}
-  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
-    for (int64_t t : times_ps_) {
-      if (t >= start_ps && t < end_ps) return true;
-    }
-    return false;
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    const std::string path =
-        prefix_ + std::to_string((frame.start_ps - origin_ps_) / kMs) + "ms.png";
-    EXPECT_TRUE(host::WritePng(path, frame, error)) << error;
-  }
-
- private:
-  std::string prefix_;
-  std::vector<int64_t> times_ps_;
-  int64_t origin_ps_;
-};
-
 TEST(GirlsPart, DISABLED_RendersFrames) {
-  std::filesystem::create_directories("/tmp/parts5");
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  PartMachine part({pc::CostProfileId::k486, false});
   const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {200, 500, 1'200, 1'800, 2'400, 3'000, 3'800, 4'600, 5'000}) {
-    times.push_back(start_ps + ms * kMs);
-  }
-  FrameShots shots("/tmp/parts5/girls_", times, start_ps);
-  part.machine().AddObserver(&shots);
-  part.Run(GirlsPart);
-  part.machine().RemoveObserver(&shots);
-  const std::vector<int64_t> shows = ShowTimes(part.log());
-  std::printf("part ran %lld ms, %zu shows from %lld ms to %lld ms\n",
-              static_cast<long long>((part.now_ps() - start_ps) / kMs), shows.size(),
-              static_cast<long long>((shows.front() - start_ps) / kMs),
-              static_cast<long long>((shows.back() - start_ps) / kMs));
+  RunWithSnapshots(part, GirlsPart, "/tmp/parts5/girls_",
+                   {200, 500, 1'200, 1'800, 2'400, 3'000, 3'800, 4'600, 5'000});
+  PrintFramePace("girls", ShowTimes(part.log()), start_ps, part.now_ps());
 }
 
 }  // namespace

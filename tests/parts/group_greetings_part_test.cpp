@@ -3,29 +3,21 @@
 // key rule.
 #include "parts/group_greetings_part.h"
 
-#include <cstdio>
-#include <filesystem>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "driver/picture_loader.h"
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
-#include "part_fixture.h"
+#include "modex/mx_state.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/fonts.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-uint8_t PagePixel(PartMachine& m, uint16_t page, uint16_t x, uint16_t y) {
-  return m.machine().vga().PlaneByte(
-      x & 3, static_cast<uint16_t>(g_mx.PageOffset[page] + y * g_mx.BytesPerLine + x / 4));
-}
 
 TEST(GroupGreetingsPart, TextHasTheStatedLengthsAndLargeFontCharacters) {
   const size_t kLengths[kGreetingStringCount] = {24, 22, 45, 44, 27, 15};
@@ -93,10 +85,7 @@ struct Pictures {
 };
 
 Pictures ReadPictures() {
-  const auto background = driver::ReadRecordFile(QUIRN_BINARY, 5);
-  const auto overlay = driver::ReadRecordFile(QUIRN_BINARY, 6);
-  EXPECT_TRUE(background.has_value() && overlay.has_value());
-  return {*background, *overlay};
+  return {StoreRecord(5), StoreRecord(6)};
 }
 
 uint8_t Background(const Pictures& pictures, int x, int y) {
@@ -174,36 +163,20 @@ TEST(GroupGreetingsPart, RunsUntilTheTextIsOutAndLeavesTheColours) {
   }
 }
 
-std::vector<int64_t> ShowTimes(PartMachine& m) {
-  std::vector<int64_t> times;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
-}
-
 TEST(GroupGreetingsPart, KeyEndsTheFirstFrameWhichShowsTheCleanBackground) {
-  PartMachine probe;
-  probe.machine().ScheduleKey(probe.now_ps() + 5000 * kMs, 'x', 0x2D);
-  probe.Run(GroupGreetingsPart);
-  const std::vector<int64_t> shows = ShowTimes(probe);
+  const std::vector<int64_t> shows = ShowTimesOfACutRun(GroupGreetingsPart, 5000 * kMs);
   ASSERT_GT(shows.size(), 6u);
   const Pictures pictures = ReadPictures();
-  struct Case {
-    uint8_t ascii;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{'x', false}, {0, true}};
-  for (const Case& c : kCases) {
+  for (const ScriptedKey& key : PlainAndExtendedKeys('x', 0x2D, 0x2D)) {
+    SCOPED_TRACE(key.name);
     PartMachine m;
     // After the show before the loop: frame 1 is drawn, polls and ends the part.
-    m.machine().ScheduleKey((shows[3] + shows[4]) / 2, c.ascii, 0x2D);
+    TypeKeyAt(m, (shows[3] + shows[4]) / 2, key);
     const size_t heap_before = m.machine().heap().bytes_in_use();
     m.Run(GroupGreetingsPart);
     EXPECT_EQ(m.machine().heap().bytes_in_use(), heap_before);
     EXPECT_EQ(m.log().Count(DemoEventKind::kPageShown), 5);
-    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(m.log(), key);
     DrainKeys();
     EXPECT_FALSE(pc::KeyPressed());
     // Frame 1 showed page 0: the clean background, no strips; it is copied to page 2.
@@ -242,45 +215,15 @@ TEST(GroupGreetingsPart, KeyEndsTheFirstFrameWhichShowsTheCleanBackground) {
   }
 }
 
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::string stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_ + std::to_string(next_) + ".png", frame, error)) << error;
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::string stem_;
-};
-
 TEST(GroupGreetingsPart, DISABLED_RendersFrames) {
   PartMachine m({pc::CostProfileId::k486, false});
-  std::filesystem::create_directories("/tmp/parts4");
   const int64_t t = m.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {400, 800, 1200, 1500, 2000, 3000, 5000, 8000, 11000, 14000}) {
-    times.push_back(t + ms * kMs);
-  }
-  Snapshots snapshots(times, "/tmp/parts4/greetings_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(GroupGreetingsPart);
-  m.machine().RemoveObserver(&snapshots);
-  const std::vector<int64_t> shows = ShowTimes(m);
+  RunWithSnapshots(m, GroupGreetingsPart, "/tmp/parts4/greetings_",
+                   {400, 800, 1200, 1500, 2000, 3000, 5000, 8000, 11000, 14000});
+  const std::vector<int64_t> shows = ShowTimes(m.log());
   ASSERT_GE(shows.size(), 5u);
-  int late = 0;  // loop frames that missed the retrace after their show
-  for (size_t k = 5; k < shows.size(); ++k) late += shows[k] - shows[k - 1] > 15 * kMs;
-  std::printf("%s: %d of %zu frame periods were longer than one retrace\n", "greetings", late,
-              shows.size() - 5);
-  std::printf("greetings: %.3f s virtual, %zu shows, loop from %.3f s\n", (m.now_ps() - t) / 1e12,
-              shows.size(), (shows[4] - t) / 1e12);
+  // The frame loop starts at the fifth show.
+  PrintFramePace("greetings", std::span(shows).subspan(4), t, m.now_ps());
 }
 
 }  // namespace

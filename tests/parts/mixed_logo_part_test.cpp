@@ -7,43 +7,20 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/shadow_palette.h"
 #include "toolkit/tables.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-std::array<uint8_t, 768> StorePalette(int index) {
-  std::ifstream file(QUIRN_BINARY, std::ios::binary);
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
-  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
-  std::array<uint8_t, 768> palette{};
-  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
-  return palette;
-}
-
-std::vector<int64_t> ShowTimes(const parts_testing::EventLog& log) {
-  std::vector<int64_t> times;
-  for (const auto& event : log.events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
-}
 
 bool IsPurple(const pc::DacColor& c) {
   return c.r == 30 && c.g == 0 && c.b == 15;
@@ -60,12 +37,8 @@ TEST(MixedLogoPart, ShowsSeventySevenPagesAndLeavesTheShownFrameInPageTwo) {
   // One show before the copies, one to start, then 75 frames.
   EXPECT_EQ(ShowTimes(part.log()).size(), 77u);
   EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 0);
-  ASSERT_EQ(part.log().Count(DemoEventKind::kModuleStart), 1);
-  for (const auto& event : part.log().events) {
-    if (event.kind == DemoEventKind::kModuleStart) {
-      EXPECT_EQ(event.name, "quirn03.dat");
-    }
-  }
+  EXPECT_EQ(EventNames(part.log(), DemoEventKind::kModuleStart),
+            std::vector<std::string>{"quirn03.dat"});
   EXPECT_EQ(part.machine().heap().bytes_in_use(), heap_before);
 
   // 75 frames end with the frame drawn into page 1 unshown; page 0 is on the screen.
@@ -84,16 +57,8 @@ TEST(MixedLogoPart, ShowsSeventySevenPagesAndLeavesTheShownFrameInPageTwo) {
   EXPECT_GT(lit, 0);
 
   const std::array<uint8_t, 768> logo = StorePalette(8);
-  for (int entry = 0; entry <= 34; ++entry) {
-    SCOPED_TRACE(entry);
-    const pc::DacColor dac = vga.Dac(entry);
-    EXPECT_EQ(dac.r, logo[3 * entry]);
-    EXPECT_EQ(dac.g, logo[3 * entry + 1]);
-    EXPECT_EQ(dac.b, logo[3 * entry + 2]);
-    for (int component = 0; component < 3; ++component) {
-      EXPECT_EQ(ShadowPalette[3 * entry + component], logo[3 * entry + component]);
-    }
-  }
+  ExpectDacHolds(vga, logo, 0, 34);
+  for (int i = 0; i < 3 * 35; ++i) EXPECT_EQ(ShadowPalette[i], logo[i]) << i;
   // Colours 101..115 are all black, or exactly one layer's eight masks are purple.
   int purple = 0;
   for (int entry = 101; entry <= 115; ++entry) {
@@ -113,26 +78,17 @@ TEST(MixedLogoPart, ShowsSeventySevenPagesAndLeavesTheShownFrameInPageTwo) {
 }
 
 TEST(MixedLogoPart, AKeyEndsTheLoopAtTheNextPollAndOneCodeIsRead) {
-  struct Case {
-    const char* name;
-    uint8_t ascii;
-    uint8_t scan;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{"plain key", 'q', 0x10, false}, {"extended key", 0, 0x50, true}};
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+  for (const ScriptedKey& key : PlainAndExtendedKeys('q', 0x10, 0x50)) {
+    SCOPED_TRACE(key.name);
     PartMachine part;
-    const int64_t key_ps = part.now_ps() + 300 * kMs;
-    part.machine().ScheduleKey(key_ps, c.ascii, c.scan);
+    const int64_t key_ps = TypeKeyAt(part, part.now_ps() + 300 * kMs, key);
     ASSERT_EQ(part.Run(MixedLogoPart), -1);
     const std::vector<int64_t> shows = ShowTimes(part.log());
     ASSERT_GE(shows.size(), 4u);
     EXPECT_LT(shows.size(), 77u);
     // The poll closes each frame: the last frame shown is the one in which the key arrived.
     EXPECT_LT(shows[shows.size() - 2], key_ps);
-    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(part.log(), key);
   }
 }
 
@@ -201,40 +157,12 @@ TEST(MixedLogoPart, TwoSuccessiveFlashesNeverLightTheSameLayer) {
   EXPECT_EQ(seen.size(), 4u);
 }
 
-class FrameShots : public pc::MachineObserver {
- public:
-  FrameShots(std::string prefix, std::vector<int64_t> times_ps)
-      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)) {}
-  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
-    for (int64_t t : times_ps_) {
-      if (t >= start_ps && t < end_ps) return true;
-    }
-    return false;
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(
-        host::WritePng(prefix_ + std::to_string(frame.start_ps / kMs) + "ms.png", frame, error))
-        << error;
-  }
-
- private:
-  std::string prefix_;
-  std::vector<int64_t> times_ps_;
-};
-
 TEST(MixedLogoPart, DISABLED_RendersFrames) {
-  std::filesystem::create_directories("/tmp/parts2");
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, true});
+  PartMachine part({pc::CostProfileId::k486, true});
   const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {400, 700, 1'000, 1'300, 1'600, 1'900, 2'200})
-    times.push_back(start_ps + ms * kMs);
-  FrameShots shots("/tmp/parts2/mixed_", times);
-  part.machine().AddObserver(&shots);
-  part.Run(MixedLogoPart);
-  part.machine().RemoveObserver(&shots);
-  std::printf("part ran %lld ms\n", static_cast<long long>((part.now_ps() - start_ps) / kMs));
+  RunWithSnapshots(part, MixedLogoPart, "/tmp/parts2/mixed_",
+                   {400, 700, 1'000, 1'300, 1'600, 1'900, 2'200});
+  PrintFramePace("mixed logo", ShowTimes(part.log()), start_ps, part.now_ps());
 }
 
 }  // namespace

@@ -5,40 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/access.h"
 #include "toolkit/tables.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-// Pixels then palette of one record of the built program's picture store.
-std::vector<uint8_t> StoreRecord(int index) {
-  const auto record = driver::ReadRecordFile(QUIRN_BINARY, index);
-  EXPECT_TRUE(record.has_value()) << index;
-  std::vector<uint8_t> bytes(driver::kPictureRecordBytes, 0);
-  if (record) {
-    std::copy(record->pixels.begin(), record->pixels.end(), bytes.begin());
-    std::copy(record->palette.begin(), record->palette.end(),
-              bytes.begin() + driver::kPicturePixelBytes);
-  }
-  return bytes;
-}
-
-uint8_t PageByte(PartMachine& m, int page, int x, int y) {
-  return m.machine().vga().PlaneByte(x & 3, static_cast<uint16_t>(page * 16000 + y * 80 + x / 4));
-}
 
 // Copies of DAC colours 1..16 at the first frame end after each chosen time.
 class DacSampler : public pc::MachineObserver {
@@ -138,63 +118,28 @@ TEST(OpeningTitlePart, KeysDoNotShortenItAndItHandsOverTheTitle) {
   EXPECT_EQ(m.log().Count(DemoEventKind::kModuleStart), 1);
   EXPECT_TRUE(pc::KeyPressed());
 
-  const std::vector<uint8_t> title = StoreRecord(14);
-  const std::vector<uint8_t> logo = StoreRecord(13);
+  const driver::PictureRecord title = StoreRecord(14);
+  const std::array<uint8_t, 768> logo = StorePalette(13);
   EXPECT_EQ(g_mx.ShownPage, 0);
   EXPECT_EQ(g_mx.DrawPage, 2);
   for (int y = 0; y < 200; y += 3) {
     for (int x = 0; x < 320; ++x) {
-      ASSERT_EQ(PageByte(m, 0, x, y), title[y * 320 + x]) << x << "," << y;
-      ASSERT_EQ(PageByte(m, 2, x, y), 0) << x << "," << y;
+      ASSERT_EQ(PagePixel(m, 0, x, y), title.Pixel(x, y)) << x << "," << y;
+      ASSERT_EQ(PagePixel(m, 2, x, y), 0) << x << "," << y;
     }
   }
-  for (int c = 0; c < 256; ++c) {
-    const pc::DacColor colour = m.machine().vga().Dac(c);
-    int r = 0, g = 0, b = 0;
-    if (c >= 1 && c <= 16) {
-      r = g = b = 1;
-    } else if (c >= 100 && c <= 130) {
-      r = logo[64000 + 3 * c];
-      g = logo[64000 + 3 * c + 1];
-      b = logo[64000 + 3 * c + 2];
-    }
-    EXPECT_EQ(colour.r, r) << c;
-    EXPECT_EQ(colour.g, g) << c;
-    EXPECT_EQ(colour.b, b) << c;
-  }
-  for (int i = 3 * 99; i < 3 * 131; ++i) EXPECT_EQ(ShadowPalette[i], logo[64000 + i]) << i;
+  // Black but for the title's colours at the ramp's floor and the logo's colours.
+  std::array<uint8_t, 768> expected{};
+  for (int i = 3 * 1; i < 3 * 17; ++i) expected[i] = 1;
+  for (int i = 3 * 100; i < 3 * 131; ++i) expected[i] = logo[i];
+  ExpectDacHolds(m.machine().vga(), expected, 0, 255);
+  for (int i = 3 * 99; i < 3 * 131; ++i) EXPECT_EQ(ShadowPalette[i], logo[i]) << i;
 }
 
 // Frames of the title at a few moments, for a look.
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::filesystem::path stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_.string() + std::to_string(next_) + ".png", frame, error));
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::filesystem::path stem_;
-};
-
 TEST(OpeningTitlePart, DISABLED_Snapshots) {
   PartMachine m;
-  std::filesystem::create_directories("/tmp/parts1");
-  const int64_t t = m.now_ps();
-  Snapshots snapshots({t + 1200 * kMs, t + 2100 * kMs, t + 4000 * kMs, t + 4870 * kMs,
-                       t + 6500 * kMs, t + 8500 * kMs},
-                      "/tmp/parts1/title_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(OpeningTitlePart);
-  m.machine().RemoveObserver(&snapshots);
+  RunWithSnapshots(m, OpeningTitlePart, "/tmp/parts1/title_", {1200, 2100, 4000, 4870, 6500, 8500});
 }
 
 }  // namespace

@@ -2,25 +2,18 @@
 // faded-in palette, the grey ramp, the tiled page), and the key rule.
 #include "parts/rage_part.h"
 
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
-#include "part_fixture.h"
+#include "modex/mx_state.h"
+#include "part_support.h"
 
 namespace {
 
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-uint8_t PagePixel(PartMachine& m, uint16_t page, uint16_t x, uint16_t y) {
-  return m.machine().vga().PlaneByte(
-      x & 3, static_cast<uint16_t>(g_mx.PageOffset[page] + y * g_mx.BytesPerLine + x / 4));
-}
 
 TEST(RagePart, PanWindowCorner) {
   struct Case {
@@ -158,41 +151,23 @@ TEST(RagePart, RunsThreeHundredFramesAndLeavesTheFadedPicture) {
   // One show before the fade, one after it, one per frame.
   EXPECT_EQ(m.log().Count(DemoEventKind::kPageShown), 302);
   EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 0);
-  int modules = 0;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kModuleStart) {
-      EXPECT_EQ(event.name, "quirn04.dat");
-      ++modules;
-    }
-  }
-  EXPECT_EQ(modules, 1);
+  EXPECT_EQ(EventNames(m.log(), DemoEventKind::kModuleStart),
+            std::vector<std::string>{"quirn04.dat"});
   // Frame 300 showed page 1 and was drawn on page 0.
   EXPECT_EQ(g_mx.ShownPage, 1);
   EXPECT_EQ(g_mx.DrawPage, 0);
 
-  const auto record = driver::ReadRecordFile(QUIRN_BINARY, 10);
-  ASSERT_TRUE(record.has_value());
-  for (int i = 0; i < 768; ++i) ASSERT_EQ(ShadowPalette[i], record->palette[i]) << i;
-  for (int i = 0; i < 200; ++i) {
-    const pc::DacColor dac = m.machine().vga().Dac(i);
-    ASSERT_EQ(dac.r, record->palette[3 * i]) << i;
-    ASSERT_EQ(dac.g, record->palette[3 * i + 1]) << i;
-    ASSERT_EQ(dac.b, record->palette[3 * i + 2]) << i;
-  }
-  EXPECT_EQ(m.machine().vga().Dac(200).r, 1);
-  EXPECT_EQ(m.machine().vga().Dac(200).g, 2);
-  EXPECT_EQ(m.machine().vga().Dac(200).b, 3);
-  for (int t = 1; t <= 19; ++t) {
-    const pc::DacColor dac = m.machine().vga().Dac(200 + t);
-    EXPECT_EQ(dac.r, 3 + 3 * t) << t;
-    EXPECT_EQ(dac.g, 3 + 3 * t) << t;
-    EXPECT_EQ(dac.b, 3 + 3 * t) << t;
-  }
+  const driver::PictureRecord record = StoreRecord(10);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(ShadowPalette[i], record.palette[i]) << i;
+  pc::Vga& vga = m.machine().vga();
+  ExpectDacHolds(vga, record.palette, 0, 199);
+  ExpectDac(vga, 200, 1, 2, 3);
+  for (int t = 1; t <= 19; ++t) ExpectDac(vga, 200 + t, 3 + 3 * t, 3 + 3 * t, 3 + 3 * t);
 
   // Page 3 holds the picture where it is not transparent.
   for (uint16_t y = 0; y < 200; y += 7) {
     for (uint16_t x = 0; x < 320; x += 3) {
-      const uint8_t v = record->Pixel(x, y);
+      const uint8_t v = record.Pixel(x, y);
       if (v != 255) {
         ASSERT_EQ(PagePixel(m, 3, x, y), v) << x << "," << y;
       }
@@ -228,15 +203,10 @@ TEST(RagePart, RunsThreeHundredFramesAndLeavesTheFadedPicture) {
 }
 
 TEST(RagePart, KeyEndsThePartAtTheNextPoll) {
-  struct Case {
-    uint8_t ascii;
-    bool second_code_left;
-  };
-  const Case kCases[] = {{'x', false}, {0, true}};
-  for (const Case& c : kCases) {
+  for (const ScriptedKey& key : PlainAndExtendedKeys('x', 0x2D, 0x2D)) {
+    SCOPED_TRACE(key.name);
     PartMachine m;
-    const int64_t key_ps = m.now_ps() + 1000 * kMs;
-    m.machine().ScheduleKey(key_ps, c.ascii, 0x2D);
+    const int64_t key_ps = TypeKeyAt(m, m.now_ps() + 1000 * kMs, key);
     m.Run(RagePart);
     EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), 1);
     // The loop polls right after each show, so exactly one more frame is shown.
@@ -246,57 +216,23 @@ TEST(RagePart, KeyEndsThePartAtTheNextPoll) {
     }
     EXPECT_EQ(shown_after, 1);
     EXPECT_LT(m.log().Count(DemoEventKind::kPageShown), 100);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    EXPECT_EQ(pc::KeyPressed(), key.second_code_left);
     DrainKeys();
     EXPECT_FALSE(pc::KeyPressed());
-    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), c.second_code_left ? 2 : 1);
+    EXPECT_EQ(m.log().Count(DemoEventKind::kKeyRead), key.second_code_left ? 2 : 1);
   }
 }
 
 TEST(RagePart, EveryFrameMakesTheNextRetraceOnA486) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  m.Run(RagePart);
-  std::vector<int64_t> shows;
-  for (const auto& event : m.log().events) {
-    if (event.kind == DemoEventKind::kPageShown) shows.push_back(event.time_ps);
-  }
-  ASSERT_EQ(shows.size(), 302u);
-  // A frame that overran its retrace period (about 14.3 ms) would wait for the next one.
-  for (size_t k = 2 + 1; k < shows.size(); ++k) {
-    ASSERT_LT(shows[k] - shows[k - 1], 15 * kMs) << k;
-  }
+  // One show before the fade, one after it, then the frames.
+  ExpectEveryFrameMakesTheNextRetraceOnA486(RagePart, 302, 3);
 }
-
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::vector<int64_t> times, std::string stem)
-      : times_(std::move(times)), stem_(std::move(stem)) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < times_.size() && end_ps >= times_[next_];
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    EXPECT_TRUE(host::WritePng(stem_ + std::to_string(next_) + ".png", frame, error)) << error;
-    while (next_ < times_.size() && frame.end_ps >= times_[next_]) ++next_;
-  }
-
- private:
-  std::vector<int64_t> times_;
-  size_t next_ = 0;
-  std::string stem_;
-};
 
 TEST(RagePart, DISABLED_RendersFrames) {
   PartMachine m({pc::CostProfileId::k486, false});
-  std::filesystem::create_directories("/tmp/parts3");
   const int64_t t = m.now_ps();
-  Snapshots snapshots({t + 30 * kMs, t + 500 * kMs, t + 1500 * kMs, t + 2500 * kMs, t + 4200 * kMs},
-                      "/tmp/parts3/rage_");
-  m.machine().AddObserver(&snapshots);
-  m.Run(RagePart);
-  m.machine().RemoveObserver(&snapshots);
-  std::printf("rage: %.3f s virtual, %d shows\n", (m.now_ps() - t) / 1e12,
-              m.log().Count(DemoEventKind::kPageShown));
+  RunWithSnapshots(m, RagePart, "/tmp/parts3/rage_", {30, 500, 1500, 2500, 4200});
+  PrintFramePace("rage", ShowTimes(m.log()), t, m.now_ps());
 }
 
 }  // namespace

@@ -4,25 +4,11 @@
 
 #include <vector>
 
-#include "part_fixture.h"
+#include "part_support.h"
 
 namespace {
 
-using parts_testing::PartMachine;
-
-uint8_t PagePixel(PartMachine& m, uint16_t page, uint16_t x, uint16_t y) {
-  return m.machine().vga().PlaneByte(
-      x & 3, static_cast<uint16_t>(g_mx.PageOffset[page] + y * g_mx.BytesPerLine + x / 4));
-}
-
-std::vector<uint8_t> PatternImage() {
-  std::vector<uint8_t> image(160 * 100 + 1);
-  for (int y = 0; y < 100; ++y) {
-    for (int x = 0; x < 160; ++x)
-      image[y * 160 + x] = static_cast<uint8_t>((x * 7 + y * 13) % 251 + 1);
-  }
-  return image;
-}
+using namespace parts_testing;
 
 TEST(ScaledBlit, SourceStepIsTheNearestOfIndexOverScale) {
   struct Case {

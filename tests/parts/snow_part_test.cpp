@@ -7,34 +7,18 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/shadow_palette.h"
 
 namespace {
 
-using parts_testing::EventLog;
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-std::array<uint8_t, 768> StorePalette(int index) {
-  std::ifstream file(QUIRN_BINARY, std::ios::binary);
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
-  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
-  std::array<uint8_t, 768> palette{};
-  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
-  return palette;
-}
 
 bool VideoMemoryIsBlack(pc::Vga& vga) {
   for (int plane = 0; plane < 4; ++plane) {
@@ -43,14 +27,6 @@ bool VideoMemoryIsBlack(pc::Vga& vga) {
     }
   }
   return true;
-}
-
-std::vector<int64_t> ShowTimes(const EventLog& log) {
-  std::vector<int64_t> times;
-  for (const auto& event : log.events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
 }
 
 void ExpectStandardMode() {
@@ -140,7 +116,7 @@ class SnowWatcher : public pc::MachineObserver {
 };
 
 TEST(SnowPart, SnowPilesUpBetweenTheWallsAndTheBlackLineWipesAllButTheTrackedFlakes) {
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  PartMachine part(PartMachineOptions{pc::CostProfileId::k486, false});
   SnowWatcher watcher(part.machine());
   part.machine().AddObserver(&watcher);
   ASSERT_EQ(part.Run(SnowPart), -1);
@@ -192,32 +168,27 @@ TEST(SnowPart, SnowPilesUpBetweenTheWallsAndTheBlackLineWipesAllButTheTrackedFla
 }
 
 struct KeyCase {
-  const char* name;
+  ScriptedKey key;
   pc::CostProfileId profile;
   int64_t key_ms;
-  uint8_t ascii;
-  uint8_t scan;
-  bool second_code_left;
   int parked;  // flakes never released when the loop ended
 };
 const KeyCase kKeyCases[] = {
     // The set-up does not poll: a key typed during the fade ends the loop after its first
     // iteration, which released flake 1.
-    {"plain key during the fade", pc::CostProfileId::kInstant, 500, 's', 0x1F, false, 499},
-    {"extended key during the fade", pc::CostProfileId::kInstant, 500, 0, 0x4B, true, 499},
+    {{"plain key during the fade", 's', 0x1F, false}, pc::CostProfileId::kInstant, 500, 499},
+    {{"extended key during the fade", 0, 0x4B, true}, pc::CostProfileId::kInstant, 500, 499},
     // On the 486 the loop is well past its first 500 releases after 6 s.
-    {"plain key while it snows", pc::CostProfileId::k486, 6'000, 'x', 0x2D, false, 0},
+    {{"plain key while it snows", 'x', 0x2D, false}, pc::CostProfileId::k486, 6'000, 0},
 };
 
 TEST(SnowPart, AKeyEndsItAfterTheCurrentIterationAndTheModeIsStillRestored) {
   for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(c.name);
-    PartMachine part(parts_testing::PartMachineOptions{c.profile, false});
-    const int64_t key_ps = part.now_ps() + c.key_ms * kMs;
-    part.machine().ScheduleKey(key_ps, c.ascii, c.scan);
+    SCOPED_TRACE(c.key.name);
+    PartMachine part(PartMachineOptions{c.profile, false});
+    const int64_t key_ps = TypeKeyAt(part, part.now_ps() + c.key_ms * kMs, c.key);
     ASSERT_EQ(part.Run(SnowPart), -1);
-    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(part.log(), c.key);
     ExpectStandardMode();
     EXPECT_TRUE(VideoMemoryIsBlack(part.machine().vga()));
     int parked = 0;
@@ -374,41 +345,13 @@ TEST(SnowPart, AnAcceptedModeSetGoesOn) {
   EXPECT_EQ(g_mx.PageCount, 1);
 }
 
-// Writes the frames that cover the chosen virtual times as PNGs.
-class FrameShots : public pc::MachineObserver {
- public:
-  FrameShots(std::string prefix, std::vector<int64_t> times_ps, int64_t origin_ps)
-      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)), origin_ps_(origin_ps) {}
-  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
-    for (int64_t t : times_ps_) {
-      if (t >= start_ps && t < end_ps) return true;
-    }
-    return false;
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    const std::string path =
-        prefix_ + std::to_string((frame.start_ps - origin_ps_) / kMs) + "ms.png";
-    EXPECT_TRUE(host::WritePng(path, frame, error)) << error;
-  }
-
- private:
-  std::string prefix_;
-  std::vector<int64_t> times_ps_;
-  int64_t origin_ps_;
-};
-
 TEST(SnowPart, DISABLED_RendersFrames) {
-  std::filesystem::create_directories("/tmp/parts5");
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  PartMachine part({pc::CostProfileId::k486, false});
   const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms = 200; ms < 60'000; ms += 2'000) times.push_back(start_ps + ms * kMs);
-  FrameShots shots("/tmp/parts5/snow_", times, start_ps);
-  part.machine().AddObserver(&shots);
-  part.Run(SnowPart);
-  part.machine().RemoveObserver(&shots);
-  std::printf("part ran %lld ms\n", static_cast<long long>((part.now_ps() - start_ps) / kMs));
+  std::vector<int64_t> after_ms;
+  for (int64_t ms = 200; ms < 60'000; ms += 2'000) after_ms.push_back(ms);
+  RunWithSnapshots(part, SnowPart, "/tmp/parts5/snow_", after_ms);
+  PrintFramePace("snow", ShowTimes(part.log()), start_ps, part.now_ps());
 }
 
 }  // namespace

@@ -7,62 +7,24 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/png_writer.h"
 #include "modex/modex.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/fonts.h"
 #include "toolkit/shadow_palette.h"
 
 namespace {
 
-using parts_testing::EventLog;
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-std::array<uint8_t, 768> StorePalette(int index) {
-  std::ifstream file(QUIRN_BINARY, std::ios::binary);
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
-  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
-  std::array<uint8_t, 768> palette{};
-  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
-  return palette;
-}
-
-size_t FindEvent(const EventLog& log, DemoEventKind kind, const std::string& name) {
-  for (size_t i = 0; i < log.events.size(); ++i) {
-    if (log.events[i].kind == kind && log.events[i].name == name) return i;
-  }
-  return log.events.size();
-}
 
 // The times of the pages shown after the opening dissolve and before the closing melt.
 std::vector<int64_t> CycleShows(const EventLog& log) {
-  const size_t open_end = FindEvent(log, DemoEventKind::kTransitionEnd, "TileDissolveTransition");
-  const size_t melt_start = FindEvent(log, DemoEventKind::kTransitionStart, "MeltTransition");
-  std::vector<int64_t> times;
-  for (size_t i = open_end; i < melt_start && i < log.events.size(); ++i) {
-    if (log.events[i].kind == DemoEventKind::kPageShown) times.push_back(log.events[i].time_ps);
-  }
-  return times;
-}
-
-bool PageIsBlack(pc::Vga& vga, int page) {
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int offset = 0; offset < 16'000; ++offset) {
-      if (vga.PlaneByte(plane, static_cast<uint16_t>(page * 16'000 + offset)) != 0) return false;
-    }
-  }
-  return true;
+  return ShowTimesBetween(log, "TileDissolveTransition", "MeltTransition");
 }
 
 TEST(TextScrollerPart, RunsFortyNineCyclesAndLeavesTheFadedGreyAndWhite) {
@@ -80,48 +42,32 @@ TEST(TextScrollerPart, RunsFortyNineCyclesAndLeavesTheFadedGreyAndWhite) {
   pc::Vga& vga = part.machine().vga();
   EXPECT_TRUE(PageIsBlack(vga, 0));
   const std::array<uint8_t, 768> picture = StorePalette(11);
-  for (int entry = 0; entry <= 252; ++entry) {
-    SCOPED_TRACE(entry);
-    const pc::DacColor dac = vga.Dac(entry);
-    EXPECT_EQ(dac.r, picture[3 * entry]);
-    EXPECT_EQ(dac.g, picture[3 * entry + 1]);
-    EXPECT_EQ(dac.b, picture[3 * entry + 2]);
-  }
+  ExpectDacHolds(vga, picture, 0, 252);
   for (int i = 0; i < 3 * 255; ++i) EXPECT_EQ(ShadowPalette[i], picture[i]) << i;
-  const pc::DacColor faded = vga.Dac(253);
-  EXPECT_EQ(faded.r, 14);
-  EXPECT_EQ(faded.g, 14);
-  EXPECT_EQ(faded.b, 14);
+  ExpectDac(vga, 253, 14, 14, 14);
   const pc::DacColor white = vga.Dac(254);
   EXPECT_EQ(white.r + white.g + white.b, 3 * 63);
-  const pc::DacColor untouched = vga.Dac(255);
-  EXPECT_EQ(untouched.r, 10);
-  EXPECT_EQ(untouched.g, 20);
-  EXPECT_EQ(untouched.b, 30);
+  ExpectDac(vga, 255, 10, 20, 30);
 }
 
 TEST(TextScrollerPart, AKeyEndsThePartOnlyAfterItsCycle) {
   struct Case {
-    const char* name;
+    ScriptedKey key;
     int64_t key_after_ms;  // after the start of the cycles
-    uint8_t ascii;
-    uint8_t scan;
     size_t frames;
-    bool second_code_left;
   };
   const Case kCases[] = {
-      {"key in the first cycle", 100, 'x', 0x2D, 50, false},
-      {"extended key in the second cycle", 900, 0, 0x4B, 100, true},
+      {{"key in the first cycle", 'x', 0x2D, false}, 100, 50},
+      {{"extended key in the second cycle", 0, 0x4B, true}, 900, 100},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.key.name);
     PartMachine part;
     // The dissolve runs 380 steps of 1 ms after its first show.
-    part.machine().ScheduleKey(part.now_ps() + (400 + c.key_after_ms) * kMs, c.ascii, c.scan);
+    TypeKeyAt(part, part.now_ps() + (400 + c.key_after_ms) * kMs, c.key);
     ASSERT_EQ(part.Run(TextScrollerPart), -1);
     EXPECT_EQ(CycleShows(part.log()).size(), c.frames);
-    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectOneCodeRead(part.log(), c.key);
     // A cycle always runs its fifty frames: the fading line ends at 14.
     EXPECT_EQ(part.machine().vga().Dac(253).r, 14);
     EXPECT_TRUE(PageIsBlack(part.machine().vga(), 0));
@@ -223,56 +169,16 @@ TEST(TextScrollerPart, LinesAreSixteenCentredCharactersAndTheLastLightsNothing) 
   EXPECT_TRUE(PageIsBlack(part.machine().vga(), 2));
 }
 
-class FrameShots : public pc::MachineObserver {
- public:
-  FrameShots(std::string prefix, std::vector<int64_t> times_ps)
-      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)) {}
-  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
-    for (int64_t t : times_ps_) {
-      if (t >= start_ps && t < end_ps) return true;
-    }
-    return false;
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    const std::string name = prefix_ + std::to_string(frame.start_ps / kMs) + "ms";
-    EXPECT_TRUE(host::WritePng(name + ".png", frame, error)) << error;
-    // The text band, scanlines 150..199 (rows 75..99), three times enlarged.
-    pc::Frame band;
-    band.width = frame.width * 3;
-    band.height = 50 * 3;
-    for (int y = 0; y < band.height; ++y) {
-      for (int x = 0; x < band.width; ++x) {
-        band.pixels.push_back(frame.pixels[(150 + y / 3) * frame.width + x / 3]);
-      }
-    }
-    EXPECT_TRUE(host::WritePng(name + "_band.png", band, error)) << error;
-  }
-
- private:
-  std::string prefix_;
-  std::vector<int64_t> times_ps_;
-};
-
 TEST(TextScrollerPart, DISABLED_RendersFrames) {
-  std::filesystem::create_directories("/tmp/parts2");
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  PartMachine part({pc::CostProfileId::k486, false});
   const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {200, 500, 700, 900, 1'100, 1'300, 1'500, 1'700, 2'000, 20'000}) {
-    times.push_back(start_ps + ms * kMs);
-  }
-  FrameShots shots("/tmp/parts2/scroller_", times);
-  part.machine().AddObserver(&shots);
   // A key in the third cycle keeps the run short; the melt follows.
   part.machine().ScheduleKey(start_ps + 2'100 * kMs, ' ', 0x39);
-  part.Run(TextScrollerPart);
-  part.machine().RemoveObserver(&shots);
-  const std::vector<int64_t> shows = CycleShows(part.log());
-  std::printf("part ran %lld ms, %zu frames from %lld ms to %lld ms\n",
-              static_cast<long long>((part.now_ps() - start_ps) / kMs), shows.size(),
-              static_cast<long long>((shows.front() - start_ps) / kMs),
-              static_cast<long long>((shows.back() - start_ps) / kMs));
+  // With the text band, scanlines 150..199 (rows 75..99), three times enlarged.
+  RunWithSnapshots(part, TextScrollerPart, "/tmp/parts2/scroller_",
+                   {200, 500, 700, 900, 1'100, 1'300, 1'500, 1'700, 2'000, 20'000},
+                   SnapshotBand{150, 50, 3});
+  PrintFramePace("text scroller", CycleShows(part.log()), start_ps, part.now_ps());
 }
 
 }  // namespace

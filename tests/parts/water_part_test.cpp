@@ -6,68 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/shadow_palette.h"
 
 namespace {
 
-using parts_testing::EventLog;
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-constexpr int kPageBytes = 16'000;  // per plane, 320 x 200 / 4
-
-std::array<uint8_t, 768> StorePalette(int index) {
-  std::ifstream file(QUIRN_BINARY, std::ios::binary);
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
-  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
-  std::array<uint8_t, 768> palette{};
-  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
-  return palette;
-}
-
-uint8_t PagePixel(pc::Vga& vga, int page, int x, int y) {
-  return vga.PlaneByte(x % 4, static_cast<uint16_t>(page * kPageBytes + y * 80 + x / 4));
-}
-
-bool PageIsBlack(pc::Vga& vga, int page) {
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int offset = 0; offset < kPageBytes; ++offset) {
-      if (vga.PlaneByte(plane, static_cast<uint16_t>(page * kPageBytes + offset)) != 0) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-
-std::vector<int64_t> ShowTimes(const EventLog& log) {
-  std::vector<int64_t> times;
-  for (const auto& event : log.events) {
-    if (event.kind == DemoEventKind::kPageShown) times.push_back(event.time_ps);
-  }
-  return times;
-}
-
-void ExpectDac(pc::Vga& vga, int index, int r, int g, int b) {
-  SCOPED_TRACE(index);
-  const pc::DacColor dac = vga.Dac(index);
-  EXPECT_EQ(dac.r, r);
-  EXPECT_EQ(dac.g, g);
-  EXPECT_EQ(dac.b, b);
-}
 
 TEST(WaterPart, RunsSeventeenLinesOfOneHundredFortyFourFrames) {
   PartMachine part;
@@ -82,10 +33,7 @@ TEST(WaterPart, RunsSeventeenLinesOfOneHundredFortyFourFrames) {
   EXPECT_EQ(part.machine().heap().bytes_in_use(), heap_before);
 
   pc::Vga& vga = part.machine().vga();
-  const std::array<uint8_t, 768> picture = StorePalette(21);
-  for (int i = 0; i <= 100; ++i) {
-    ExpectDac(vga, i, picture[3 * i], picture[3 * i + 1], picture[3 * i + 2]);
-  }
+  ExpectDacHolds(vga, StorePalette(21), 0, 100);
   for (int q = 0; q < 20; ++q) ExpectDac(vga, 200 + q, 63, 2 * q + 20, 0);
   for (int q = 0; q <= 20; ++q) ExpectDac(vga, 220 + q, 0, 20, 2 * q + 20);
   for (int i = 0; i < 768; ++i) ASSERT_EQ(ShadowPalette[i], i % 64) << i;
@@ -123,32 +71,16 @@ TEST(WaterPart, RunsSeventeenLinesOfOneHundredFortyFourFrames) {
   EXPECT_NEAR(letters, reflections, letters / 4);
 }
 
-struct KeyCase {
-  const char* name;
-  uint8_t ascii;
-  uint8_t scan;
-  bool second_code_left;
-};
-const KeyCase kKeyCases[] = {
-    {"plain key", 'w', 0x11, false},
-    {"extended key", 0, 0x4D, true},
-};
-
 TEST(WaterPart, AKeyEndsTheLoopAtTheNextPollAndOneCodeIsRead) {
-  for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(c.name);
+  for (const ScriptedKey& key : PlainAndExtendedKeys('w', 0x11, 0x4D)) {
+    SCOPED_TRACE(key.name);
     PartMachine part;
-    const int64_t key_ps = part.now_ps() + 5'000 * kMs + 7 * kMs;
-    part.machine().ScheduleKey(key_ps, c.ascii, c.scan);
+    const int64_t key_ps = TypeKeyAt(part, part.now_ps() + 5'000 * kMs + 7 * kMs, key);
     ASSERT_EQ(part.Run(WaterPart), -1);
 
     const std::vector<int64_t> shows = ShowTimes(part.log());
     ASSERT_GE(shows.size(), 3u);
-    EXPECT_LT(shows.size(), 1u + 17u * 144u);
-    EXPECT_GE(shows.back(), key_ps);
-    EXPECT_LT(shows[shows.size() - 2], key_ps);
-    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectTheKeyEndedTheLoop(part.log(), shows, 1u + 17u * 144u, key_ps, key);
     EXPECT_TRUE(PageIsBlack(part.machine().vga(), 2));
   }
 }
@@ -205,47 +137,12 @@ TEST(WaterPart, TextLinesAreSixteenCharactersTheLargeFontKnows) {
   }
 }
 
-// Writes the frames that cover the chosen virtual times as PNGs.
-class FrameShots : public pc::MachineObserver {
- public:
-  FrameShots(std::string prefix, std::vector<int64_t> times_ps, int64_t origin_ps)
-      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)), origin_ps_(origin_ps) {}
-  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
-    for (int64_t t : times_ps_) {
-      if (t >= start_ps && t < end_ps) return true;
-    }
-    return false;
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    const std::string path =
-        prefix_ + std::to_string((frame.start_ps - origin_ps_) / kMs) + "ms.png";
-    EXPECT_TRUE(host::WritePng(path, frame, error)) << error;
-  }
-
- private:
-  std::string prefix_;
-  std::vector<int64_t> times_ps_;
-  int64_t origin_ps_;
-};
-
 TEST(WaterPart, DISABLED_RendersFrames) {
-  std::filesystem::create_directories("/tmp/parts5");
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  PartMachine part({pc::CostProfileId::k486, false});
   const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {100, 200, 500, 1'000, 2'000, 3'000, 4'000}) {
-    times.push_back(start_ps + ms * kMs);
-  }
-  FrameShots shots("/tmp/parts5/water_", times, start_ps);
-  part.machine().AddObserver(&shots);
-  part.Run(WaterPart);
-  part.machine().RemoveObserver(&shots);
-  const std::vector<int64_t> shows = ShowTimes(part.log());
-  std::printf("part ran %lld ms, %zu shows from %lld ms to %lld ms\n",
-              static_cast<long long>((part.now_ps() - start_ps) / kMs), shows.size(),
-              static_cast<long long>((shows.front() - start_ps) / kMs),
-              static_cast<long long>((shows.back() - start_ps) / kMs));
+  RunWithSnapshots(part, WaterPart, "/tmp/parts5/water_",
+                   {100, 200, 500, 1'000, 2'000, 3'000, 4'000});
+  PrintFramePace("water", ShowTimes(part.log()), start_ps, part.now_ps());
 }
 
 }  // namespace

@@ -7,15 +7,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/png_writer.h"
 #include "modex/mx_state.h"
-#include "part_fixture.h"
+#include "part_support.h"
 #include "pc/heap.h"
 #include "toolkit/fonts.h"
 #include "toolkit/shadow_palette.h"
@@ -23,48 +19,12 @@
 
 namespace {
 
-using parts_testing::EventLog;
-using parts_testing::PartMachine;
+using namespace parts_testing;
 using pc::DemoEventKind;
-
-constexpr int64_t kMs = 1'000'000'000;
-
-// The palette bytes of one record of the store at the tail of the built program.
-std::array<uint8_t, 768> StorePalette(int index) {
-  std::ifstream file(QUIRN_BINARY, std::ios::binary);
-  const auto size = static_cast<int64_t>(std::filesystem::file_size(QUIRN_BINARY));
-  file.seekg(size - 1'554'432 + index * 64'768 + 64'000);
-  std::array<uint8_t, 768> palette{};
-  file.read(reinterpret_cast<char*>(palette.data()), palette.size());
-  return palette;
-}
-
-size_t FindEvent(const EventLog& log, DemoEventKind kind, const std::string& name,
-                 size_t from = 0) {
-  for (size_t i = from; i < log.events.size(); ++i) {
-    if (log.events[i].kind == kind && log.events[i].name == name) return i;
-  }
-  return log.events.size();
-}
 
 // The times of the pages shown after the opening sweep and before the closing melt.
 std::vector<int64_t> FrameLoopShows(const EventLog& log) {
-  const size_t sweep_end = FindEvent(log, DemoEventKind::kTransitionEnd, "TileSweepTransition");
-  const size_t melt_start = FindEvent(log, DemoEventKind::kTransitionStart, "MeltTransition");
-  std::vector<int64_t> times;
-  for (size_t i = sweep_end; i < melt_start; ++i) {
-    if (log.events[i].kind == DemoEventKind::kPageShown) times.push_back(log.events[i].time_ps);
-  }
-  return times;
-}
-
-bool PageIsBlack(pc::Vga& vga, int page) {
-  for (int plane = 0; plane < 4; ++plane) {
-    for (int offset = 0; offset < 16'000; ++offset) {
-      if (vga.PlaneByte(plane, static_cast<uint16_t>(page * 16'000 + offset)) != 0) return false;
-    }
-  }
-  return true;
+  return ShowTimesBetween(log, "TileSweepTransition", "MeltTransition");
 }
 
 TEST(WormPart, RunsEighteenHundredTwentyFramesAndLeavesTheRampRotated) {
@@ -111,34 +71,17 @@ TEST(WormPart, RunsEighteenHundredTwentyFramesAndLeavesTheRampRotated) {
   EXPECT_EQ(white.r + white.g + white.b, 3 * 63);
 }
 
-struct KeyCase {
-  const char* name;
-  uint8_t ascii;
-  uint8_t scan;
-  bool second_code_left;
-};
-const KeyCase kKeyCases[] = {
-    {"plain key", ' ', 0x39, false},
-    {"extended key", 0, 0x48, true},
-};
-
 TEST(WormPart, AKeyEndsTheLoopAtTheNextPollAndOneCodeIsRead) {
-  for (const KeyCase& c : kKeyCases) {
-    SCOPED_TRACE(c.name);
+  for (const ScriptedKey& key : PlainAndExtendedKeys(' ', 0x39, 0x48)) {
+    SCOPED_TRACE(key.name);
     PartMachine part;
     BlackPalette();
-    const int64_t key_ps = 3'000 * kMs;
-    part.machine().ScheduleKey(key_ps, c.ascii, c.scan);
+    const int64_t key_ps = TypeKeyAt(part, 3'000 * kMs, key);
     ASSERT_EQ(part.Run(WormPart), -1);
 
     const std::vector<int64_t> shows = FrameLoopShows(part.log());
     ASSERT_GE(shows.size(), 3u);
-    EXPECT_LT(shows.size(), 1u + 1820u);
-    // The poll follows each show: the last frame shown is the first one at or after the key.
-    EXPECT_GE(shows.back(), key_ps);
-    EXPECT_LT(shows[shows.size() - 2], key_ps);
-    EXPECT_EQ(part.log().Count(DemoEventKind::kKeyRead), 1);
-    EXPECT_EQ(pc::KeyPressed(), c.second_code_left);
+    ExpectTheKeyEndedTheLoop(part.log(), shows, 1u + 1820u, key_ps, key);
     EXPECT_EQ(g_mx.ShownPage, 0);
     EXPECT_TRUE(PageIsBlack(part.machine().vga(), 0));
   }
@@ -191,46 +134,13 @@ TEST(WormPart, GreetingsAreSixteenCharactersWithTheBlankRecordsInPlace) {
   }
 }
 
-// Writes the frames that cover the chosen virtual times as PNGs.
-class FrameShots : public pc::MachineObserver {
- public:
-  FrameShots(std::string prefix, std::vector<int64_t> times_ps)
-      : prefix_(std::move(prefix)), times_ps_(std::move(times_ps)) {}
-  bool WantsFrame(int64_t start_ps, int64_t end_ps) override {
-    for (int64_t t : times_ps_) {
-      if (t >= start_ps && t < end_ps) return true;
-    }
-    return false;
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    std::string error;
-    const std::string path = prefix_ + std::to_string(frame.start_ps / kMs) + "ms.png";
-    EXPECT_TRUE(host::WritePng(path, frame, error)) << error;
-  }
-
- private:
-  std::string prefix_;
-  std::vector<int64_t> times_ps_;
-};
-
 TEST(WormPart, DISABLED_RendersFrames) {
-  std::filesystem::create_directories("/tmp/parts2");
-  PartMachine part(parts_testing::PartMachineOptions{pc::CostProfileId::k486, false});
+  PartMachine part({pc::CostProfileId::k486, false});
   BlackPalette();
   const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> times;
-  for (int64_t ms : {400, 1'000, 1'300, 1'600, 1'700, 2'400, 10'000, 26'700, 27'000}) {
-    times.push_back(start_ps + ms * kMs);
-  }
-  FrameShots shots("/tmp/parts2/worm_", times);
-  part.machine().AddObserver(&shots);
-  part.Run(WormPart);
-  part.machine().RemoveObserver(&shots);
-  const std::vector<int64_t> shows = FrameLoopShows(part.log());
-  std::printf("part ran %lld ms, %zu shows from %lld ms to %lld ms\n",
-              static_cast<long long>((part.now_ps() - start_ps) / kMs), shows.size(),
-              static_cast<long long>((shows.front() - start_ps) / kMs),
-              static_cast<long long>((shows.back() - start_ps) / kMs));
+  RunWithSnapshots(part, WormPart, "/tmp/parts2/worm_",
+                   {400, 1'000, 1'300, 1'600, 1'700, 2'400, 10'000, 26'700, 27'000});
+  PrintFramePace("worm", FrameLoopShows(part.log()), start_ps, part.now_ps());
 }
 
 }  // namespace
