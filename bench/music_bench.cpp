@@ -1,6 +1,8 @@
 // Rendering music to PCM, side by side: the show's player on the virtual card (20 voices at
 // 30,870 Hz, the card mixing every output frame) against libxmp at 44.1 kHz with linear
-// interpolation, on a 4-channel and an 8-channel module. Loading is not timed.
+// interpolation, on a 4-channel and an 8-channel module and the show's five. Loading is not
+// timed. The player is measured twice: the card's own output, and that output converted to
+// 48 kHz as quirn-modplay --wav does before it writes the file.
 // (Both players loop the song, so every iteration renders ten more seconds of music.) The figure
 // is seconds of music per second of host time.
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/resampler.h"
 #include "music/music.h"
 #include "pc/machine.h"
 
@@ -17,7 +20,13 @@ namespace {
 
 constexpr int kMusicSeconds = 10;
 
+// A name with a slash is under shared/data/mods; the show's own modules are in the build
+// directory, beside this benchmark.
 std::string ModulePath(const char* name) {
+  if (std::string(name).find('/') == std::string::npos) {
+    std::error_code error;
+    return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name).string();
+  }
   return std::string(QUIRN_SOURCE_DIR) + "/../shared/data/mods/" + name;
 }
 
@@ -31,7 +40,21 @@ class SampleSink : public pc::MachineObserver {
   int64_t checksum = 0;
 };
 
-void BM_PlayerOnVirtualCard(benchmark::State& state, const char* name) {
+// The card's output converted to the WAV file's rate on the way.
+class ResamplingSink : public SampleSink {
+ public:
+  void OnAudio(const pc::AudioBlock& block) override {
+    converted.clear();
+    resampler.Process(block.rate_hz, block.samples, block.frame_count, converted);
+    frames += converted.size() / 2;
+    if (!converted.empty()) checksum += converted[0];
+  }
+  host::Resampler resampler{48'000};
+  std::vector<int16_t> converted;
+};
+
+template <typename Sink>
+void PlayOnVirtualCard(benchmark::State& state, const char* name) {
   const std::string path = ModulePath(name);
   if (!std::filesystem::exists(path)) {
     state.SkipWithError("test modules not found beside the checkout");
@@ -43,7 +66,7 @@ void BM_PlayerOnVirtualCard(benchmark::State& state, const char* name) {
   config.executable_path = path;
   pc::Machine machine(config);
   pc::ScopedCurrentMachine current(machine);
-  SampleSink sink;
+  Sink sink;
   machine.AddObserver(&sink);
   music::ResetPlayerState();
   // The program file is the module, so the player's open of "QUIRN.EXE" reads it.
@@ -56,6 +79,13 @@ void BM_PlayerOnVirtualCard(benchmark::State& state, const char* name) {
   machine.RemoveObserver(&sink);
   state.counters["music_s_per_host_s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * kMusicSeconds), benchmark::Counter::kIsRate);
+}
+
+void BM_PlayerOnVirtualCard(benchmark::State& state, const char* name) {
+  PlayOnVirtualCard<SampleSink>(state, name);
+}
+void BM_PlayerTo48kHz(benchmark::State& state, const char* name) {
+  PlayOnVirtualCard<ResamplingSink>(state, name);
 }
 
 void BM_Libxmp(benchmark::State& state, const char* name) {
@@ -91,11 +121,17 @@ void BM_Libxmp(benchmark::State& state, const char* name) {
       static_cast<double>(state.iterations() * kMusicSeconds), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK_CAPTURE(BM_PlayerOnVirtualCard, four_channels, "openmpt/test.mod")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Libxmp, four_channels, "openmpt/test.mod")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PlayerOnVirtualCard, eight_channels, "micromod/Origin.mod")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Libxmp, eight_channels, "micromod/Origin.mod")->Unit(benchmark::kMillisecond);
+#define QUIRN_MUSIC_BENCH(label, file)                                                   \
+  BENCHMARK_CAPTURE(BM_PlayerOnVirtualCard, label, file)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_PlayerTo48kHz, label, file)->Unit(benchmark::kMillisecond);       \
+  BENCHMARK_CAPTURE(BM_Libxmp, label, file)->Unit(benchmark::kMillisecond)
+
+QUIRN_MUSIC_BENCH(four_channels, "openmpt/test.mod");
+QUIRN_MUSIC_BENCH(eight_channels, "micromod/Origin.mod");
+QUIRN_MUSIC_BENCH(show_module_1, "quirn01.dat");
+QUIRN_MUSIC_BENCH(show_module_2, "quirn02.dat");
+QUIRN_MUSIC_BENCH(show_module_3, "quirn03.dat");
+QUIRN_MUSIC_BENCH(show_module_4, "quirn04.dat");
+QUIRN_MUSIC_BENCH(show_module_5, "quirn05.dat");
 
 }  // namespace

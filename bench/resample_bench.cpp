@@ -1,7 +1,9 @@
 // How fast the host's converter turns the card's output (30,870 Hz, 20 voices) into the
-// device's 48 kHz: items are card frames, so items per second over 30,870 is the speed in
-// seconds of music per second.
+// device's 48 kHz, side by side with libsamplerate's medium sinc, which passes about the same
+// band: items are card frames, so items per second over 30,870 is the speed in seconds of
+// music per second.
 #include <benchmark/benchmark.h>
+#include <samplerate.h>
 
 #include <cmath>
 #include <vector>
@@ -10,16 +12,29 @@
 
 namespace {
 
-void BM_ResampleCardToDevice(benchmark::State& state) {
-  constexpr int kCardRateHz = 30'870;
-  const size_t block_frames = static_cast<size_t>(state.range(0));
+constexpr int kCardRateHz = 30'870;
+constexpr int kDeviceRateHz = 48'000;
+
+std::vector<int16_t> CardBlock(size_t block_frames) {
   std::vector<int16_t> block(block_frames * 2);
   for (size_t i = 0; i < block_frames; ++i) {
     const auto v = static_cast<int16_t>(12000 * std::sin(0.2 * double(i)));
     block[2 * i] = v;
     block[2 * i + 1] = static_cast<int16_t>(-v);
   }
-  host::Resampler resampler(48'000);
+  return block;
+}
+
+void Count(benchmark::State& state, size_t block_frames) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * block_frames));
+  state.counters["music_s_per_s"] = benchmark::Counter(
+      double(state.iterations() * block_frames) / kCardRateHz, benchmark::Counter::kIsRate);
+}
+
+void BM_ResampleCardToDevice(benchmark::State& state) {
+  const size_t block_frames = static_cast<size_t>(state.range(0));
+  const std::vector<int16_t> block = CardBlock(block_frames);
+  host::Resampler resampler(kDeviceRateHz);
   std::vector<int16_t> out;
   out.reserve(block_frames * 4 + 1024);
   for (auto _ : state) {
@@ -27,10 +42,35 @@ void BM_ResampleCardToDevice(benchmark::State& state) {
     resampler.Process(kCardRateHz, block.data(), block_frames, out);
     benchmark::DoNotOptimize(out.data());
   }
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * block_frames));
-  state.counters["music_s_per_s"] = benchmark::Counter(
-      double(state.iterations() * block_frames) / kCardRateHz, benchmark::Counter::kIsRate);
+  Count(state, block_frames);
 }
 BENCHMARK(BM_ResampleCardToDevice)->Arg(617)->Arg(4096);
+
+// The same conversion through libsamplerate's medium sinc, as the host did before.
+void BM_LibsamplerateMedium(benchmark::State& state) {
+  const size_t block_frames = static_cast<size_t>(state.range(0));
+  const std::vector<int16_t> block = CardBlock(block_frames);
+  int error = 0;
+  SRC_STATE* converter = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+  std::vector<float> in(block_frames * 2);
+  std::vector<float> out(block_frames * 4 + 1024);
+  std::vector<int16_t> samples(out.size());
+  for (auto _ : state) {
+    src_short_to_float_array(block.data(), in.data(), static_cast<int>(in.size()));
+    SRC_DATA data{};
+    data.data_in = in.data();
+    data.input_frames = static_cast<long>(block_frames);
+    data.data_out = out.data();
+    data.output_frames = static_cast<long>(out.size() / 2);
+    data.src_ratio = double(kDeviceRateHz) / kCardRateHz;
+    src_process(converter, &data);
+    src_float_to_short_array(out.data(), samples.data(),
+                             static_cast<int>(data.output_frames_gen * 2));
+    benchmark::DoNotOptimize(samples.data());
+  }
+  src_delete(converter);
+  Count(state, block_frames);
+}
+BENCHMARK(BM_LibsamplerateMedium)->Arg(617)->Arg(4096);
 
 }  // namespace

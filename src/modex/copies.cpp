@@ -35,13 +35,8 @@ void MxCopyPage(uint16_t Source, uint16_t Dest) {
   if (Source >= g_mx.PageCount || Dest >= g_mx.PageCount || Source == Dest) return;
   SetBitMask(0x00);
   SetMapMask(kAllPlanes);
-  uint16_t source = g_mx.PageOffset[Source];
-  uint16_t dest = g_mx.PageOffset[Dest];
-  for (uint32_t i = 0; i < g_mx.PageSize; ++i) {
-    LatchCopy(source, dest);
-    source = static_cast<uint16_t>(source + 1);
-    dest = static_cast<uint16_t>(dest + 1);
-  }
+  // One rep movsb over the page: the byte each write carries is ignored, the latches go.
+  pc::VideoCopy8(g_mx.PageOffset[Source], g_mx.PageOffset[Dest], g_mx.PageSize);
   SetBitMask(0xFF);
 }
 
@@ -82,15 +77,12 @@ void MxCopyRect(uint16_t SourcePage, uint16_t X1, uint16_t Y1, uint16_t X2, uint
   }
   if (columns > 0) {
     pc::Out8(kSeqData, kAllPlanes);
-    const uint16_t skip = static_cast<uint16_t>(g_mx.BytesPerLine - columns);
+    const uint16_t stride = g_mx.BytesPerLine;
     for (uint16_t row = 0; row < rows; ++row) {
-      for (uint16_t column = 0; column < columns; ++column) {
-        LatchCopy(source, dest);
-        source = static_cast<uint16_t>(source + 1);
-        dest = static_cast<uint16_t>(dest + 1);
-      }
-      source = static_cast<uint16_t>(source + skip);
-      dest = static_cast<uint16_t>(dest + skip);
+      // Each row is one rep movsb, left to right.
+      pc::VideoCopy8(source, dest, columns);
+      source = static_cast<uint16_t>(source + stride);
+      dest = static_cast<uint16_t>(dest + stride);
     }
   }
   SetBitMask(0xFF);

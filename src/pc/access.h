@@ -52,6 +52,21 @@ inline void VideoFill16(uint16_t offset, uint16_t value, uint32_t word_count) {
   CurrentMachine()->FillMemory16(Linear(kVideoSegment, offset), value, word_count);
 }
 
+// rep movsb from A000:source to A000:dest, forwards; both offsets wrap at 64 KB as SI and
+// DI do.
+inline void VideoCopy8(uint16_t source, uint16_t dest, uint32_t byte_count) {
+  Machine* machine = CurrentMachine();
+  while (byte_count > 0) {
+    // Up to the next wrap of either offset in one call.
+    const uint32_t room = 0x10000u - (source > dest ? source : dest);
+    const uint32_t run = byte_count < room ? byte_count : room;
+    machine->CopyMemory8(Linear(kVideoSegment, source), Linear(kVideoSegment, dest), run);
+    source = static_cast<uint16_t>(source + run);
+    dest = static_cast<uint16_t>(dest + run);
+    byte_count -= run;
+  }
+}
+
 inline InterruptHandler GetIntVec(uint8_t vector) {
   return CurrentMachine()->GetIntVec(vector);
 }

@@ -104,13 +104,19 @@ uint8_t Machine::In8Untraced(uint16_t port) {
 }
 
 void Machine::Out8(uint16_t port, uint8_t value) {
-  if (port_trace_ != nullptr) port_trace_->push_back(PortAccess{port, value, true, now_ps_});
+  if (port_trace_ != nullptr) [[unlikely]] {
+    port_trace_->push_back(PortAccess{port, value, true, now_ps_});
+  }
   last_was_status_read_ = false;
-  if (IsVgaPort(port)) {
+  if (IsVgaPort(port)) [[likely]] {
     vga_.Out(port, value);
     Advance(cost_->vga_io_ps);
     return;
   }
+  OutOther(port, value);
+}
+
+void Machine::OutOther(uint16_t port, uint8_t value) {
   if (Gus::HandlesPort(port)) {
     gus_->Out(port, value);
   } else if (port >= Pit::kPortCounter0 && port <= Pit::kPortControl) {
@@ -155,6 +161,46 @@ void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
     if (IsVideoMemory(at)) vga_.WriteMemory(at, low);
     if (IsVideoMemory(at + 1)) vga_.WriteMemory(at + 1, high);
     Advance(cost_->video_memory_ps);
+  }
+}
+
+uint32_t Machine::QuietCopyElements(uint32_t count, int64_t cost_ps) const {
+  // Element k reads at t0 + 2kc, writes at t0 + (2k+1)c and ends at t0 + (2k+2)c. It needs
+  // no safe-point work if no event is due by its end, no interrupt is waiting and the beam
+  // has not reached an undrawn line by its write.
+  if (pending_delivery_) return 0;
+  const int64_t t0 = now_ps_;
+  const int64_t due_ps = next_due_ps_;
+  const int64_t catch_up_ps = vga_.catch_up_due_ps();
+  if (t0 >= due_ps || t0 >= catch_up_ps) return 0;
+  if (cost_ps <= 0) return count;
+  const int64_t by_events = (due_ps - t0 - 1) / (2 * cost_ps);
+  const int64_t write_room = catch_up_ps - t0 - 1 - cost_ps;
+  const int64_t by_beam = write_room < 0 ? 0 : write_room / (2 * cost_ps) + 1;
+  return static_cast<uint32_t>(std::min<int64_t>({count, by_events, by_beam}));
+}
+
+void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
+  const int64_t cost_ps = cost_->video_memory_ps;
+  const bool in_video_memory = IsVideoMemory(source) && IsVideoMemory(dest) &&
+                               IsVideoMemory(source + count - 1) && IsVideoMemory(dest + count - 1);
+  uint32_t done = 0;
+  while (done < count) {
+    // The elements before the next safe point that has work to do go as one block: the same
+    // reads and writes in the same order, the same time charged.
+    const uint32_t quiet = in_video_memory ? QuietCopyElements(count - done, cost_ps) : 0;
+    if (quiet > 0) {
+      vga_.CopyMemory(source + done, dest + done, quiet);
+      last_was_status_read_ = false;
+      now_ps_ += 2 * cost_ps * quiet;
+      bus_access_count_ += 2 * uint64_t{quiet};
+      done += quiet;
+      continue;
+    }
+    // This element reaches an event, an interrupt or the beam: the ordinary accesses.
+    const uint8_t value = ReadMemory8(source + done);
+    WriteMemory8(dest + done, value);
+    ++done;
   }
 }
 

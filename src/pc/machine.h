@@ -76,8 +76,11 @@ class Machine {
   void Out8(uint16_t port, uint8_t value);
   uint8_t ReadMemory8(uint32_t address);
   void WriteMemory8(uint32_t address, uint8_t value);
-  // rep stosw / rep movsb over video memory: each element is one access at its own cost.
+  // rep stosw over video memory: each element is one access at its own cost.
   void FillMemory16(uint32_t address, uint16_t value, uint32_t count);
+  // rep movsb, forwards: each element is a read of source + i then a write of that byte to
+  // dest + i, two accesses at their own costs, exactly as count separate accesses would be.
+  void CopyMemory8(uint32_t source, uint32_t dest, uint32_t count);
 
   // A service call (BIOS, DOS, console): costs its profile time and is a safe point.
   void ServiceCall();
@@ -138,6 +141,9 @@ class Machine {
     if (now_ps_ >= next_due_ps_ || pending_delivery_) RunDueEvents();
   }
   uint8_t In8Untraced(uint16_t port);
+  // The ports outside the VGA, kept out of line so the VGA path stays short.
+  [[gnu::noinline]] void OutOther(uint16_t port, uint8_t value);
+  uint32_t QuietCopyElements(uint32_t count, int64_t cost_ps) const;
   void RunDueEvents();
   void RunDeviceEvents();
   void RunEvent(EventSlot slot);

@@ -9,6 +9,16 @@ namespace pc {
 
 using namespace vga;
 
+namespace {
+
+// Each destination cell takes the source cell's bytes in the planes the mask enables.
+void StoreLatchedApart(const uint32_t* __restrict source, uint32_t* __restrict dest, uint32_t count,
+                       uint32_t mask) {
+  for (uint32_t i = 0; i < count; ++i) dest[i] = (dest[i] & ~mask) | (source[i] & mask);
+}
+
+}  // namespace
+
 void Vga::UpdateDecode() {
   // The window: GR6 bits 3-2, and nothing at all while misc bit 1 disables the RAM.
   static constexpr uint32_t kWindowBase[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
@@ -39,9 +49,16 @@ void Vga::UpdateDecode() {
   bit_mask32_ = gc_[kGcBitMask] * 0x01010101u;
   color_compare32_ = ExpandPlanes(gc_[kGcColorCompare] & 0x0F);
   color_care32_ = ExpandPlanes(gc_[kGcColorDontCare] & 0x0F);
+  UpdateWriteShortcuts();
+}
+
+void Vga::UpdateWriteShortcuts() {
   // The common case, a plain store of the byte to the enabled planes.
   fast_write_ = (gc_[kGcMode] & 3) == 0 && enable_set_reset32_ == 0 &&
                 (gc_[kGcDataRotate] & 0x1F) == 0 && gc_[kGcBitMask] == 0xFF;
+  // Write mode 1 stores the latches; in modes 0, 2 and 3 a bit mask of 00h keeps every bit
+  // from the latches whatever the data and the function.
+  latch_write_ = (gc_[kGcMode] & 3) == 1 || gc_[kGcBitMask] == 0x00;
 }
 
 uint8_t Vga::ReadMemory(uint32_t address) {
@@ -59,6 +76,43 @@ uint8_t Vga::ReadMemory(uint32_t address) {
 
 void Vga::WriteMemory(uint32_t address, uint8_t value) {
   CatchUpIfDue();
+  StoreMemory(address, value);
+}
+
+void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
+  const uint32_t source_offset = source - window_base_;
+  const uint32_t dest_offset = dest - window_base_;
+  const bool inside = count <= window_size_ && source_offset <= window_size_ - count &&
+                      dest_offset <= window_size_ - count;
+  if (inside && latch_write_ && read_addressing_ == Addressing::kPlanar &&
+      write_addressing_ == Addressing::kPlanar) {
+    // The latched copy of Mode-X: each read loads the four plane bytes at its address, each
+    // write stores them to the planes the map mask enables. Element by element, so an
+    // overlapping copy sees its own earlier writes as the CPU's would.
+    std::array<uint32_t, kPlaneSize>& planes = *planes_;
+    const uint32_t mask = plane_mask32_;
+    const bool wraps = (source_offset & 0xFFFF) + count > kPlaneSize ||
+                       (dest_offset & 0xFFFF) + count > kPlaneSize;
+    const uint32_t from = source_offset & 0xFFFF, to = dest_offset & 0xFFFF;
+    if (count > 0 && !wraps && (to + count <= from || from + count <= to)) {
+      // Apart, the order of the elements cannot matter: a plain loop the compiler widens.
+      StoreLatchedApart(planes.data() + from, planes.data() + to, count, mask);
+      latch_ = planes[from + count - 1];
+      return;
+    }
+    uint32_t latch = latch_;
+    for (uint32_t i = 0; i < count; ++i) {
+      latch = planes[(source_offset + i) & 0xFFFF];
+      uint32_t& cell = planes[(dest_offset + i) & 0xFFFF];
+      cell = (cell & ~mask) | (latch & mask);
+    }
+    latch_ = latch;
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) StoreMemory(dest + i, ReadMemory(source + i));
+}
+
+void Vga::StoreMemory(uint32_t address, uint8_t value) {
   const uint32_t offset = address - window_base_;
   if (offset >= window_size_) return;
   uint32_t planar = offset & 0xFFFF;

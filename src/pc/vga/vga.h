@@ -45,6 +45,10 @@ class Vga {
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
   uint8_t ReadMemory(uint32_t address);
   void WriteMemory(uint32_t address, uint8_t value);
+  // count reads of source + i, each followed by a write of the byte read to dest + i, in
+  // that order, with no beam catch-up: the machine calls it only for elements whose writes
+  // all come before the beam reaches a line not yet drawn (catch_up_due_ps()).
+  void CopyMemory(uint32_t source, uint32_t dest, uint32_t count);
 
   // The machine's kVgaFrameEnd event: finish the frame, hand it to the observers that
   // want it, start the next one.
@@ -81,6 +85,9 @@ class Vga {
   // The start address (with byte pan) the frame in progress scans from.
   uint16_t displayed_start_address() const { return frame_start_address_; }
   bool rendering() const { return rendering_; }
+  // The earliest time at which a write must first draw the lines already scanned
+  // (INT64_MAX when no frame is being rendered).
+  int64_t catch_up_due_ps() const { return catch_up_due_ps_; }
 
  private:
   // Register state by unit.
@@ -112,6 +119,8 @@ class Vga {
   uint8_t PipelineRead(uint32_t offset) const;
   // memory.cpp: window decode and write-path state derived from the registers.
   void UpdateDecode();
+  void UpdateWriteShortcuts();
+  void StoreMemory(uint32_t address, uint8_t value);
   // crtc.cpp
   void WriteCrtc(uint8_t value);
   uint16_t CrtcStartAddress() const;
@@ -176,6 +185,7 @@ class Vga {
   Addressing read_addressing_ = Addressing::kPlanar;
   uint32_t plane_mask32_ = 0;  // SR2, one byte per plane
   bool fast_write_ = false;    // write mode 0 as a plain replicated store
+  bool latch_write_ = false;   // every write stores the latches (write mode 1, bit mask 00h)
   uint32_t set_reset32_ = 0;
   uint32_t enable_set_reset32_ = 0;
   uint32_t bit_mask32_ = 0;
