@@ -97,6 +97,51 @@ TEST(ConstraintsTest, EachRuleCatchesABrokenRecord) {
          SetEntry(s[19], 255, 63, 0, 0);
        }},
       {20, "254", [](auto& s) { s[20].Pixel(9, 9) = 254; }},
+      {19, "254", [](auto& s) { s[19].Pixel(9, 100) = 254; }},
+      // The sky and the closing wipe are entry 0: black is no night sky.
+      {20, "deep night blue",
+       [](auto& s) {
+         SetEntry(s[19], 0, 0, 0, 0);
+         SetEntry(s[20], 0, 0, 0, 0);
+       }},
+      // A sky painted in another colour, even one that looks the same, stops the snow.
+      {20, "looks like the sky",
+       [](auto& s) {
+         for (int e : {19, 20})
+           SetEntry(s[e], 250, s[e].palette[0], s[e].palette[1], s[e].palette[2]);
+         for (int x = 0; x < 320; ++x) s[20].Pixel(x, 60) = 250;
+       }},
+      {19, "looks like the sky",
+       [](auto& s) {
+         for (int e : {19, 20})
+           SetEntry(s[e], 250, s[e].palette[0], s[e].palette[1], s[e].palette[2]);
+         s[19].Pixel(160, 5) = 250;
+       }},
+      {20, "rows 0..29",
+       [](auto& s) {
+         for (int y = 0; y < 30; ++y)
+           for (int x = 0; x < 320; ++x) s[20].Pixel(x, y) = static_cast<uint8_t>(240 + y / 10);
+       }},
+      // A garland across the whole sky catches every flake.
+      {20, "holds the snow back",
+       [](auto& s) {
+         for (int y = 40; y < 43; ++y)
+           for (int x = 0; x < 320; ++x) s[20].Pixel(x, y) = 150;
+       }},
+      // Without roofs and trees (nothing above screen row 320) all the snow lands on the
+      // ground.
+      {19, "rest on the roofs and trees",
+       [](auto& s) {
+         for (int y = 0; y < 110; ++y)
+           for (int x = 0; x < 320; ++x) s[19].Pixel(x, y) = 0;
+         for (int y = 80; y < 200; ++y)
+           for (int x = 0; x < 320; ++x) s[20].Pixel(x, y) = 0;
+       }},
+      // A flat shelf across the screen just above the ground keeps all the snow off it.
+      {19, "reach the ground",
+       [](auto& s) {
+         for (int x = 0; x < 320; ++x) s[19].Pixel(x, 85) = 150;
+       }},
       {21, "0..100", [](auto& s) { s[21].Pixel(9, 9) = 101; }},
       {22, "distinct colours", [](auto& s) { s[22].pixels.fill(1); }},
       {23, "above 63", [](auto& s) { s[23].palette[5] = 64; }},

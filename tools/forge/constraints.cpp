@@ -258,33 +258,7 @@ Faults CheckFlagBackground(const PictureRecord& record) {
   return r.Take();
 }
 
-Faults CheckChristmasLower(Store store) {
-  Rules r(19, store[19]);
-  r.SixBit();
-  if (!SamePalette(store[19], store[20])) r.Fail("its palette differs from record 20's");
-  // Its colour 0 is where the upper picture or falling snow shows through.
-  if (r.Count(0, 0, kW - 1, kH - 1, [](int v) { return v == 0; }) < 300) {
-    r.Fail("too little colour 0 for snow to fall through");
-  }
-  r.Distinct(16);
-  return r.Take();
-}
-
-Faults CheckChristmasUpper(Store store) {
-  const PictureRecord& record = store[20];
-  Rules r(20, record);
-  r.SixBit();
-  if (record.palette[3 * 255] != 63 || record.palette[3 * 255 + 1] != 63 ||
-      record.palette[3 * 255 + 2] != 63) {
-    r.Fail("palette entry 255 (the walls) is not white");
-  }
-  r.Unused(254, "the snowflakes' colour");
-  if (r.Count(0, 0, kW - 1, kH - 1, [](int v) { return v == 0; }) < 3000) {
-    r.Fail("too little colour 0 (sky) for snow to fall through");
-  }
-  r.Distinct(16);
-  return r.Take();
-}
+// Records 19 and 20: constraints_christmas.cpp.
 
 Faults CheckWater(const PictureRecord& record) {
   Rules r(21, record);

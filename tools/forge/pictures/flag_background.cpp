@@ -43,22 +43,23 @@ constexpr Peak kFarPeaks[] = {
 constexpr Peak kNearPeaks[] = {
     {28, 26, 120, 21}, {104, 64, 64, 22}, {298, 20, 118, 23}, {236, 70, 56, 24}};
 
-// Where pixel (x, y) lies on the peak: -1 outside, else the side (0 lit, 1 shadow) and
-// how far down (0 top .. 1 base).
-int OnPeak(const Peak& p, float x, float y, float& frac) {
+// Where pixel (x, y) lies on the peak: -1 outside, else the side (0 lit, 1 shadow), how
+// far down (0 top .. 1 base) and how far across its face.
+int OnPeak(const Peak& p, float x, float y, float& frac, float& across) {
   if (y < p.top || y >= kHorizon) return -1;
   frac = (y - p.top) / (kHorizon - p.top);
-  // Shoulders (slow) and crags (fast) break the straight flanks.
-  const float jag_l = 0.45f * (ValueFbm(y / 22.0f, 1, 2, p.seed) - 0.5f) +
-                      0.16f * (ValueFbm(y / 5.0f, 3, 3, p.seed) - 0.5f);
-  const float jag_r = 0.45f * (ValueFbm(y / 22.0f, 5, 2, p.seed) - 0.5f) +
-                      0.16f * (ValueFbm(y / 5.0f, 7, 3, p.seed) - 0.5f);
+  // Slow shoulders break the straight flanks; the ridgelines stay crisp and clean.
+  const float jag_l = 0.4f * (ValueFbm(y / 24.0f, 1, 2, p.seed) - 0.5f);
+  const float jag_r = 0.4f * (ValueFbm(y / 24.0f, 5, 2, p.seed) - 0.5f);
   const float spread = std::pow(frac, 0.85f);
   const float left = p.cx - p.half_width * spread * (1 + jag_l);
   const float right = p.cx + p.half_width * spread * (1 + jag_r);
   if (x < left || x > right) return -1;
   const float spine =
-      p.cx + p.half_width * 0.3f * frac * (ValueFbm(y / 12.0f, 9, 3, p.seed) - 0.3f);
+      p.cx + p.half_width * 0.3f * frac * (ValueFbm(y / 20.0f, 9, 2, p.seed) - 0.3f);
+  // Across the face: 0 at its outer flank, 1 at the spine.
+  across = x < spine ? (x - left) / std::max(1.0f, spine - left)
+                     : (right - x) / std::max(1.0f, right - spine);
   return x < spine ? 0 : 1;
 }
 
@@ -82,8 +83,7 @@ void PaintFlagBackground(driver::PictureRecord& record) {
           {{0, Hex(0x141a34)}, {0.5f, Hex(0x6a74a8)}, {1, Hex(0xe8ecff)}});
   SetRamp(record, kPole.first, kPole.count, kPoleStops);
   const int w = driver::kPictureWidth, h = driver::kPictureHeight;
-  // Sky with stars, then the far peaks in haze and the near ones under snow, back to
-  // front; gullies streak the faces and rock shows through lower down.
+  // Sky with stars, then the far peaks in haze and the near ones under snow, back to front.
   for (int y = 0; y < kHorizon; ++y) {
     for (int x = 0; x < w; ++x) {
       const float fx = x + 0.5f, fy = y + 0.5f;
@@ -91,22 +91,21 @@ void PaintFlagBackground(driver::PictureRecord& record) {
       if (y < 90 && Hash2(x, y, 1803) > 0.996f) {
         v = static_cast<uint8_t>(kSky.first + kSky.count - 1 - y / 6);
       }
-      float frac = 0;
+      float frac = 0, across = 0;
       for (const Peak& p : kFarPeaks) {
-        const int side = OnPeak(p, fx, fy, frac);
+        const int side = OnPeak(p, fx, fy, frac, across);
         if (side >= 0) v = At(kFar, (side ? 0.35f : 0.8f) - 0.45f * frac, x, y);
       }
+      // Near peaks under clean snow: the face towards the upper-left light bright and
+      // brightest along its ridge, the other in cool shade, both darkening smoothly to the
+      // foot where the cold haze of the water gathers.
       for (const Peak& p : kNearPeaks) {
-        const int side = OnPeak(p, fx, fy, frac);
+        const int side = OnPeak(p, fx, fy, frac, across);
         if (side < 0) continue;
-        const float streak = GradientFbm(fx / 3.5f, fy / 16.0f, 3, p.seed + 100) - 0.5f;
-        const float rockiness = ValueFbm(fx / 11.0f, fy / 7.0f, 4, p.seed + 200);
-        if (frac > 0.4f && rockiness + 0.3f * streak > 1.12f - 0.5f * frac) {
-          v = At(kRock, (side ? 0.35f : 0.85f) - 0.25f * frac + streak * 0.5f, x, y);
-        } else {
-          const float base = side ? 0.42f - 0.2f * frac : 1.0f - 0.35f * frac;
-          v = At(kSnow, base + streak * (0.15f + 0.35f * frac), x, y);
-        }
+        const float swell = 0.06f * (ValueFbm(fx / 40.0f, fy / 30.0f, 2, p.seed + 100) - 0.5f);
+        const float t = side ? 0.5f - 0.12f * across - 0.2f * frac
+                             : 0.78f + 0.2f * across - 0.38f * frac * frac;
+        v = At(kSnow, t + swell, x, y);
       }
       record.Pixel(x, y) = v;
     }

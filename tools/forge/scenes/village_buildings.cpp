@@ -63,10 +63,12 @@ void PaintHouse(Painter& p, const House& h) {
            return RampDithered(kBrick, kN16, 0.5f - (u - chim_u) * 0.05f, x, y);
          });
   p.Rect(chim_u - 4, chim_top - 2.5f, chim_u + 4, chim_top, SnowCap(chim_top - 2.5f, 2.5f));
-  // Windows and a door.
-  float w = (h.right - h.left) * 0.18f;
-  Window(p, h.left + (h.right - h.left) * 0.14f, h.wall_top + 8, w, w * 1.1f, false);
-  Window(p, h.right - (h.right - h.left) * 0.14f - w, h.wall_top + 8, w, w * 1.1f, false);
+  // Windows and a door; a taller house gets a second storey of windows.
+  float w = (h.right - h.left) * 0.18f, wh = w * 1.1f;
+  for (float row = h.wall_top + 7; row + wh < g - 6; row += wh + 6) {
+    Window(p, h.left + (h.right - h.left) * 0.14f, row, w, wh, false);
+    Window(p, h.right - (h.right - h.left) * 0.14f - w, row, w, wh, false);
+  }
   p.Rect(cu - 4, g - 16, cu + 4, g, [=](int x, int y, float u, float) {
     return RampDithered(kTimber, kN16, 0.35f - (u - cu) * 0.02f, x, y);
   });
@@ -84,22 +86,24 @@ void PaintChurch(Painter& p) {
   const float tl = 196, tr = 226, ttop = 98;
   float g = Ground(240) + 2;
   // Nave along the street, its snowy roof long and shallow.
-  p.Rect(tr, 160, 294, g, [=](int x, int y, float u, float v) {
-    float t = 0.5f - 0.15f * (u - tr) / 68 + 0.1f * (Fbm(u * 0.25f, v * 0.4f, 3, 15) - 0.5f);
+  const float nave_end = 282;
+  p.Rect(tr, 160, nave_end, g, [=](int x, int y, float u, float v) {
+    float t =
+        0.5f - 0.15f * (u - tr) / (nave_end - tr) + 0.1f * (Fbm(u * 0.25f, v * 0.4f, 3, 15) - 0.5f);
     if (std::fmod(v, 4.0f) < 0.6f) t -= 0.12f;
     return RampDithered(kStone, kStoneN, t, x, y);
   });
   p.Fill(
-      tr - 2, 140, 298, 162,
+      tr - 2, 140, nave_end + 4, 162,
       [=](float u, float v) {
-        float top = 146 + std::fmax(0.0f, (u - 290)) * 1.2f;
-        return v >= top && v < 162 && u < 298;
+        float top = 146 + std::fmax(0.0f, (u - nave_end + 4)) * 1.2f;
+        return v >= top && v < 162 && u < nave_end + 4;
       },
       [=](int x, int y, float, float v) {
         if (v < 152) return RampDithered(kSnow, kSnowN, 0.93f - (v - 146) * 0.05f, x, y);
         return RampDithered(kSlate, kN16, 0.45f - (v - 152) * 0.03f, x, y);
       });
-  for (int i = 0; i < 3; ++i) Window(p, 238 + i * 19, 172, 7, 14, true);
+  for (int i = 0; i < 3; ++i) Window(p, 236 + i * 16, 172, 7, 14, true);
   // Tower with a ledge, belfry, clock and a slate spire crowned by a star.
   p.Rect(tl, ttop, tr, g, [=](int x, int y, float u, float v) {
     float t = 0.62f - 0.3f * (u - tl) / (tr - tl) + 0.1f * (Fbm(u * 0.25f, v * 0.4f, 3, 17) - 0.5f);

@@ -1,6 +1,6 @@
 // Shared by the files that paint the Christmas village: the scene's palette layout, the
-// display-unit painter (u across 0..320, v down, one screen row = 0.6 units) and the
-// village's elements.
+// display-unit painter (u across 0..320, v down, one screen row = 0.6 units, optionally
+// lifted by a vertical offset) and the village's elements.
 #pragma once
 
 #include <cmath>
@@ -20,9 +20,12 @@ constexpr int kSlate = 125;
 constexpr int kFir = 141, kFirN = 24;
 constexpr int kRed = 165;
 constexpr int kGold = 181, kGoldN = 24;
-constexpr int kHill = 205;
 constexpr int kBlue = 221, kBlueN = 8;
+constexpr int kMoon = 229, kMoonN = 12;
 constexpr float kRowUnits = 0.6f;
+// The village is laid out in scene units and drawn this far up the screen, leaving the
+// foreground below it for the banner.
+constexpr float kVillageLift = 26;
 
 // A region painted pixel by pixel: inside(u, v) decides, colour(x, y, u, v) paints.
 using Inside = std::function<bool(float, float)>;
@@ -30,15 +33,16 @@ using Colour = std::function<uint8_t(int, int, float, float)>;
 
 class Painter {
  public:
-  explicit Painter(Village& village) : v_(village) {}
+  // Scene point v shows at screen v - lift_v.
+  explicit Painter(Village& village, float lift_v = 0) : v_(village), lift_v_(lift_v) {}
   void Fill(float u0, float v0, float u1, float v1, const Inside& inside, const Colour& colour) {
     int x0 = std::max(0, static_cast<int>(std::floor(u0)));
     int x1 = std::min(319, static_cast<int>(std::ceil(u1)));
-    int y0 = std::max(0, static_cast<int>(std::floor(v0 / kRowUnits)));
-    int y1 = std::min(kVillageRows - 1, static_cast<int>(std::ceil(v1 / kRowUnits)));
+    int y0 = std::max(0, static_cast<int>(std::floor((v0 - lift_v_) / kRowUnits)));
+    int y1 = std::min(kVillageRows - 1, static_cast<int>(std::ceil((v1 - lift_v_) / kRowUnits)));
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
-        float u = x + 0.5f, v = (y + 0.5f) * kRowUnits;
+        float u = x + 0.5f, v = (y + 0.5f) * kRowUnits + lift_v_;
         if (inside(u, v)) v_.pixels[y * 320 + x] = colour(x, y, u, v);
       }
     }
@@ -52,6 +56,7 @@ class Painter {
 
  private:
   Village& v_;
+  float lift_v_;
 };
 
 inline float Ground(float u) {
