@@ -22,6 +22,8 @@ class Machine;
 
 namespace host {
 
+class SeekGate;
+
 using FrameBuffer = TripleBuffer<pc::Frame>;
 using KeyRing = SpscRing<PcKey, 64>;
 
@@ -45,17 +47,19 @@ class WallClockPacer {
   Clock::time_point anchor_{};
 };
 
-// The machine thread's observer: frames out, keys in, pacing, and the stop.
+// The machine thread's observer: frames out, keys in, pacing, and the stop. With a seek
+// gate, nothing is shown or paced until the gate opens: the parts before the seek point
+// run as fast as the host allows.
 class WindowLink : public pc::MachineObserver {
  public:
   WindowLink(pc::Machine& machine, FrameBuffer& frames, KeyRing& keys,
-             const std::atomic<bool>& stop)
-      : machine_(machine), frames_(frames), keys_(keys), stop_(stop) {}
+             const std::atomic<bool>& stop, const SeekGate* gate = nullptr)
+      : machine_(machine), frames_(frames), keys_(keys), stop_(stop), gate_(gate) {}
 
   // The program starts now, at virtual time 0.
   void Start() { pacer_.Start(0, WallClockPacer::Clock::now()); }
-  // The window shows every frame.
-  bool WantsFrame(int64_t, int64_t) override { return true; }
+  // The window shows every frame watched.
+  bool WantsFrame(int64_t, int64_t) override;
   void OnFrame(const pc::Frame& frame) override { Publish(frame); }
   void OnFrameBoundary(int64_t time_ps) override;
   void Publish(const pc::Frame& frame);
@@ -65,6 +69,8 @@ class WindowLink : public pc::MachineObserver {
   FrameBuffer& frames_;
   KeyRing& keys_;
   const std::atomic<bool>& stop_;
+  const SeekGate* gate_;
+  bool pacing_ = false;  // the gate has opened and the pacer counts from its start
   WallClockPacer pacer_;
 };
 

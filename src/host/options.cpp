@@ -3,7 +3,9 @@
 #include "host/options.h"
 
 #include <algorithm>
+#include <cctype>
 
+#include "driver/part_sequence.h"
 #include "pc/time.h"
 
 namespace host {
@@ -73,6 +75,39 @@ std::string OnWav(std::string_view value, Options& options) {
   options.wav_file = std::filesystem::path(value);
   return {};
 }
+std::string OnRecord(std::string_view value, Options& options) {
+  if (value.empty()) return "expected a file name (.mp4 or .mkv)";
+  options.record_file = std::filesystem::path(value);
+  return {};
+}
+std::string OnRecordSize(std::string_view value, Options& options) {
+  const std::optional<RecordSize> size = ParseRecordSize(value);
+  if (!size) {
+    return "expected WxH (each " + std::to_string(kMinRecordSide) + " to " +
+           std::to_string(kMaxRecordSide) + ") or native, got " + Quoted(value);
+  }
+  options.record_size = *size;
+  return {};
+}
+std::string OnFrom(std::string_view value, Options& options) {
+  const std::optional<int> order = ParsePart(value);
+  if (!order) {
+    const std::span<const PartEntry> parts = PartSequence();
+    std::string names;
+    for (const PartEntry& part : parts)
+      names += (names.empty() ? "" : ", ") + std::string(part.name);
+    return "expected a part number from 1 to " + std::to_string(parts.size()) +
+           " or a part's name (" + names + "), got " + Quoted(value);
+  }
+  options.from_part = *order;
+  return {};
+}
+std::string OnUntil(std::string_view value, Options& options) {
+  const std::optional<int64_t> time_ps = ParseSeconds(value);
+  if (!time_ps) return "bad time " + Quoted(value) + " (virtual seconds, such as 2 or 0.5)";
+  options.until_ps = *time_ps;
+  return {};
+}
 std::string OnAt(std::string_view value, Options& options) {
   return ParseTimeList(value, options.at_ps);
 }
@@ -116,7 +151,7 @@ struct OptionEntry {
   Handler handler;
 };
 
-constexpr OptionEntry kOptionEntrys[] = {
+constexpr OptionEntry kOptionEntries[] = {
     {"--headless", "", "run without a window or sound, as fast as the host allows", OnHeadless},
     {"--frames", "DIR", "write PNG snapshots into DIR (with --at or --every)", OnFrames},
     {"--at", "T,...", "snapshot the frame on screen at these virtual seconds (at-T.png)", OnAt},
@@ -124,6 +159,13 @@ constexpr OptionEntry kOptionEntrys[] = {
     {"--timeline", "FILE", "write the parts, transitions and modules with their times as JSON",
      OnTimeline},
     {"--wav", "FILE", "write the music as a 48 kHz 16-bit stereo WAV file", OnWav},
+    {"--record", "FILE",
+     "record the show as a video: .mp4 (H.264 + AAC) or .mkv (lossless FFV1 + FLAC)", OnRecord},
+    {"--record-size", "WxH|native",
+     "the recording's picture size (default 1600x1200, nearest neighbour; native: unscaled)",
+     OnRecordSize},
+    {"--from", "N|NAME", "start watching at part N (1 ...) or the part of that name", OnFrom},
+    {"--until", "T", "stop the run at virtual second T", OnUntil},
     {"--keys", "T,...", "press a key (Space) at these virtual seconds", OnKeys},
     {"--clock", "HH:MM:SS",
      "the DOS time of day at power-on (headless: 12:00:00, window: local time)", OnClock},
@@ -135,7 +177,7 @@ constexpr OptionEntry kOptionEntrys[] = {
 };
 
 const OptionEntry* FindOption(std::string_view name) {
-  for (const OptionEntry& entry : kOptionEntrys) {
+  for (const OptionEntry& entry : kOptionEntries) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
@@ -147,10 +189,65 @@ std::string CheckCombination(const Options& options) {
   if (options.frames_dir && options.at_ps.empty() && options.every == 0) {
     return "--frames needs --at T,... or --every N";
   }
+  const RecordSize default_size;
+  const bool size_given = options.record_size.native != default_size.native ||
+                          options.record_size.width != default_size.width ||
+                          options.record_size.height != default_size.height;
+  if (size_given && !options.record_file) return "--record-size needs --record FILE";
+  if (options.until_ps && *options.until_ps == 0) return "--until needs a time after 0";
   return {};
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "WxH" side: digits only, within the limits.
+std::optional<int> ParseSide(std::string_view text) {
+  const std::optional<uint64_t> side = ParseCount(text);
+  if (!side || *side < static_cast<uint64_t>(kMinRecordSide) ||
+      *side > static_cast<uint64_t>(kMaxRecordSide)) {
+    return std::nullopt;
+  }
+  return static_cast<int>(*side);
+}
+
 }  // namespace
+
+std::optional<RecordSize> ParseRecordSize(std::string_view text) {
+  if (text == "native") return RecordSize{true, 0, 0};
+  const size_t x = text.find('x');
+  if (x == std::string_view::npos) return std::nullopt;
+  const std::optional<int> width = ParseSide(text.substr(0, x));
+  const std::optional<int> height = ParseSide(text.substr(x + 1));
+  if (!width || !height) return std::nullopt;
+  return RecordSize{false, *width, *height};
+}
+
+std::optional<int> ParsePart(std::string_view text) {
+  const std::span<const PartEntry> parts = PartSequence();
+  if (const std::optional<uint64_t> number = ParseCount(text)) {
+    if (*number >= 1 && *number <= parts.size()) return static_cast<int>(*number);
+    return std::nullopt;
+  }
+  constexpr std::string_view kEnding = "Part";
+  for (const PartEntry& part : parts) {
+    const std::string_view name = part.name;
+    const std::string_view short_name =
+        name.ends_with(kEnding) ? name.substr(0, name.size() - kEnding.size()) : name;
+    if (SameNameIgnoringCase(text, name) || SameNameIgnoringCase(text, short_name)) {
+      return part.order;
+    }
+  }
+  return std::nullopt;
+}
 
 std::optional<int64_t> ParseSeconds(std::string_view text) {
   const size_t point = text.find('.');
@@ -247,10 +344,10 @@ std::string HelpText() {
       "usage: quirn [options]\n"
       "Plays the show in a window; with --headless, runs it without one.\n\n";
   size_t width = 0;
-  for (const OptionEntry& entry : kOptionEntrys) {
+  for (const OptionEntry& entry : kOptionEntries) {
     width = std::max(width, entry.name.size() + 1 + entry.value_name.size());
   }
-  for (const OptionEntry& entry : kOptionEntrys) {
+  for (const OptionEntry& entry : kOptionEntries) {
     std::string left = std::string(entry.name);
     if (!entry.value_name.empty()) left += " " + std::string(entry.value_name);
     text +=

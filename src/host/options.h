@@ -14,6 +14,14 @@
 
 namespace host {
 
+// The picture size of a recording: a fixed size every frame is scaled to (nearest
+// neighbour), or the scanline size of the frames themselves.
+struct RecordSize {
+  bool native = false;
+  int width = 1600;  // 320 x 5: whole-number factors for the 320x200 modes (5 across, 6 down)
+  int height = 1200;
+};
+
 struct Options {
   bool help = false;
   bool headless = false;
@@ -21,9 +29,13 @@ struct Options {
   std::vector<int64_t> at_ps;  // --at, sorted, without repeats
   uint64_t every = 0;          // --every; 0 when not asked for
   std::optional<std::filesystem::path> timeline_file;
-  std::optional<std::filesystem::path> wav_file;  // --wav: the card's output
-  std::vector<int64_t> keys_ps;                   // --keys, in the order given
-  std::optional<int> clock_s;                     // --clock as seconds since midnight
+  std::optional<std::filesystem::path> wav_file;     // --wav: the card's output
+  std::optional<std::filesystem::path> record_file;  // --record: .mp4 or .mkv
+  RecordSize record_size;
+  int from_part = 0;                // --from: the part's order (1 ...); 0 from power-on
+  std::optional<int64_t> until_ps;  // --until: the run stops at this virtual time
+  std::vector<int64_t> keys_ps;     // --keys, in the order given
+  std::optional<int> clock_s;       // --clock as seconds since midnight
   pc::CostProfileId profile = pc::CostProfileId::k486;
   int scale = 3;
   bool fullscreen = false;
@@ -37,6 +49,8 @@ struct ParseResult {
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 16;
+constexpr int kMinRecordSide = 16;
+constexpr int kMaxRecordSide = 7680;
 
 // Parses the arguments after the program name. Values follow their option as the next
 // argument or after '=' (--scale 2, --scale=2).
@@ -45,6 +59,11 @@ ParseResult ParseOptions(std::span<const std::string_view> arguments);
 // A decimal number of seconds ("2", "0.5", ".25") as picoseconds; nullopt when it is not
 // one (signs, exponents, empty, or beyond a million seconds).
 std::optional<int64_t> ParseSeconds(std::string_view text);
+// "native" or "WxH" within kMinRecordSide..kMaxRecordSide.
+std::optional<RecordSize> ParseRecordSize(std::string_view text);
+// A part by its order ("5") or its procedure name, case-insensitive, with or without the
+// "Part" ending ("WormPart", "worm"); the part's order, or nullopt.
+std::optional<int> ParsePart(std::string_view text);
 // "HH:MM:SS" as seconds since midnight.
 std::optional<int> ParseClock(std::string_view text);
 

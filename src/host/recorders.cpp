@@ -7,7 +7,9 @@
 #include <fstream>
 #include <system_error>
 
+#include "driver/part_sequence.h"
 #include "pc/gus/gus.h"
+#include "pc/time.h"
 #include "pc/vga/vga.h"
 
 namespace host {
@@ -44,6 +46,11 @@ pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesyste
 }
 
 bool PrepareOutputs(const Options& options, std::string& error) {
+  if (options.record_file) {
+    std::string note;
+    if (!VideoRecorder::Check(*options.record_file, options.record_size, error, note)) return false;
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+  }
   if (options.wav_file) {
     // Made now so that a path that cannot be written fails before the run, not after it.
     WavWriter probe;
@@ -63,24 +70,61 @@ bool PrepareOutputs(const Options& options, std::string& error) {
   return true;
 }
 
+void RunLimit::OnFrameBoundary(int64_t time_ps) {
+  if (time_ps >= until_ps_) throw pc::ProgramExit{0};
+}
+
+void Recorders::ShowProgress(std::FILE* out) {
+  progress_out_ = out;
+}
+
 void Recorders::Attach(pc::Machine& machine) {
+  // The timeline and the progress line follow the whole run, seeking included.
   if (options_.timeline_file) {
     timeline_ = std::make_unique<TimelineRecorder>(pc::GetCostProfile(options_.profile).name);
     machine.AddObserver(timeline_.get());
   }
-  if (options_.frames_dir) {
-    snapshots_ =
-        std::make_unique<SnapshotRecorder>(*options_.frames_dir, options_.at_ps, options_.every,
-                                           [&machine] { return machine.vga().RenderNow(); });
-    machine.AddObserver(snapshots_.get());
+  if (progress_out_ != nullptr) {
+    progress_ = std::make_unique<ProgressLine>(progress_out_, &gate_, options_.until_ps);
+    machine.AddObserver(progress_.get());
   }
   if (options_.wav_file) {
     wav_ = std::make_unique<WavRecorder>();
     // A failure here is reported by Finish; the run itself goes on.
     wav_->Open(*options_.wav_file);
-    machine.AddObserver(wav_.get());
+    gate_.AddWatcher(wav_.get(), SeekGate::AudioTime::kFromStart);
+  }
+  if (options_.record_file) {
+    video_ = std::make_unique<VideoRecorder>(*options_.record_file, options_.record_size);
+    gate_.AddWatcher(video_.get());
+  }
+  gate_.OnOpen([this, &machine] { StartWatching(machine); });
+  // Last of the watchers' hosts, so that at power-on the VGA asks them all about frame 0.
+  machine.AddObserver(&gate_);
+  if (options_.until_ps) {
+    limit_ = std::make_unique<RunLimit>(*options_.until_ps);
+    machine.AddObserver(limit_.get());
   }
   for (int64_t at_ps : options_.keys_ps) machine.ScheduleKey(at_ps, kSpaceAscii, kSpaceScan);
+}
+
+void Recorders::StartWatching(pc::Machine& machine) {
+  if (video_) video_->Start(gate_.start_ps());
+  if (options_.frames_dir) {
+    // Snapshot times are the machine's; those the seek went past are not taken.
+    std::vector<int64_t> at_ps;
+    for (int64_t time_ps : options_.at_ps) {
+      if (time_ps >= gate_.start_ps()) {
+        at_ps.push_back(time_ps);
+      } else {
+        ++shots_before_start_;
+      }
+    }
+    snapshots_ = std::make_unique<SnapshotRecorder>(
+        *options_.frames_dir, std::move(at_ps), options_.every,
+        [&machine] { return machine.vga().RenderNow(); }, gate_.start_frame());
+    gate_.AddWatcher(snapshots_.get());
+  }
 }
 
 bool Recorders::Finish(pc::Machine& machine, int exit_code) {
@@ -88,11 +132,29 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
   // What the card has mixed since its last flush reaches the observers now.
   machine.gus().Flush();
   const int64_t end_ps = machine.now_ps();
+  if (progress_) {
+    progress_->Finish();
+    machine.RemoveObserver(progress_.get());
+  }
+  machine.RemoveObserver(&gate_);
+  if (limit_) machine.RemoveObserver(limit_.get());
+  const bool watched = gate_.open();
+  if (!watched && (options_.frames_dir || options_.wav_file || options_.record_file)) {
+    const PartEntry& part = PartSequence()[static_cast<size_t>(options_.from_part - 1)];
+    std::fprintf(stderr, "quirn: the run ended before part %d (%s) began; nothing was recorded\n",
+                 part.order, part.name);
+    ok = false;
+  }
+  if (shots_before_start_ > 0) {
+    std::fprintf(stderr,
+                 "quirn: %zu snapshot time%s before the start of part %d at %s: not taken\n",
+                 shots_before_start_, shots_before_start_ == 1 ? " lies" : "s lie",
+                 options_.from_part, FormatClock(gate_.start_ps()).c_str());
+  }
   if (snapshots_) {
     snapshots_->Finish(end_ps);
     for (const std::string& line : snapshots_->errors()) std::fprintf(stderr, "%s\n", line.c_str());
     ok = ok && snapshots_->errors().empty();
-    machine.RemoveObserver(snapshots_.get());
   }
   if (timeline_) {
     timeline_->Finish(end_ps, exit_code);
@@ -107,10 +169,25 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
     }
   }
   if (wav_) {
-    machine.RemoveObserver(wav_.get());
     if (!wav_->Finish()) {
       std::fprintf(stderr, "%s\n", wav_->error().c_str());
       ok = false;
+    } else if (!watched) {
+      // An empty file from a run that never reached the seek point would pass for a result.
+      std::error_code code;
+      std::filesystem::remove(*options_.wav_file, code);
+    }
+  }
+  if (video_) {
+    if (watched && !video_->Finish()) {
+      std::fprintf(stderr, "%s\n", video_->error().c_str());
+      ok = false;
+    }
+    if (watched && video_->refitted_frames() > 0) {
+      const unsigned long long count = video_->refitted_frames();
+      std::fprintf(stderr, "quirn: %s: %llu frame%s of another size scaled to %dx%d\n",
+                   options_.record_file->c_str(), count, count == 1 ? "" : "s", video_->width(),
+                   video_->height());
     }
   }
   return ok;

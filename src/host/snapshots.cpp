@@ -33,8 +33,12 @@ void CopyFrame(const pc::Frame& from, pc::Frame& to) {
 }  // namespace
 
 SnapshotRecorder::SnapshotRecorder(std::filesystem::path dir, std::vector<int64_t> at_ps,
-                                   uint64_t every, std::function<pc::Frame()> render_now)
-    : dir_(std::move(dir)), every_(every), render_now_(std::move(render_now)) {
+                                   uint64_t every, std::function<pc::Frame()> render_now,
+                                   uint64_t first_frame)
+    : dir_(std::move(dir)),
+      every_(every),
+      boundaries_seen_(first_frame),
+      render_now_(std::move(render_now)) {
   std::sort(at_ps.begin(), at_ps.end());
   at_ps.erase(std::unique(at_ps.begin(), at_ps.end()), at_ps.end());
   // Times that share a file name (the name keeps milliseconds) make one snapshot, the first.

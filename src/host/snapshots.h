@@ -15,9 +15,10 @@ namespace host {
 class SnapshotRecorder : public pc::MachineObserver {
  public:
   // at_ps sorted ascending without repeats; every = 0 for none. render_now returns the
-  // screen as it would be scanned out at this moment (the VGA's RenderNow).
+  // screen as it would be scanned out at this moment (the VGA's RenderNow). first_frame:
+  // the number of the frame in progress when the recorder starts watching (0 at power-on).
   SnapshotRecorder(std::filesystem::path dir, std::vector<int64_t> at_ps, uint64_t every,
-                   std::function<pc::Frame()> render_now);
+                   std::function<pc::Frame()> render_now, uint64_t first_frame = 0);
 
   bool WantsFrame(int64_t start_ps, int64_t end_ps) override;
   void OnFrame(const pc::Frame& frame) override;

@@ -1,0 +1,97 @@
+// The progress line on the terminal while a run records or runs headless: the part, the
+// virtual time, how far through the show, the speed against real time and the time left.
+// The show's length is not known before it has run (parts wait on their own timing), so
+// it is estimated from the part table: the parts not yet finished are expected to last as
+// long as the finished ones did on average (a first guess before any has finished). With
+// --until the run's length is known and the percentage is exact.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "pc/observer.h"
+
+namespace host {
+
+class SeekGate;
+
+class ShowEstimate {
+ public:
+  // Used for every part until the first one has finished.
+  static constexpr int64_t kFirstGuessPartPs = 17 * 1'000'000'000'000LL;
+
+  ShowEstimate(int part_count, std::optional<int64_t> until_ps)
+      : part_count_(part_count), until_ps_(until_ps) {}
+
+  void PartStarted(int order, int64_t time_ps);
+  void PartEnded(int order, int64_t time_ps);
+  // The virtual time at which the run is expected to end, seen at now_ps.
+  int64_t ExpectedEndPs(int64_t now_ps) const;
+  // 0..100; below 100 until the run has ended.
+  double Percent(int64_t now_ps) const;
+  bool exact() const { return until_ps_.has_value(); }
+
+ private:
+  int part_count_ = 0;
+  std::optional<int64_t> until_ps_;
+  int parts_ended_ = 0;
+  int64_t last_end_ps_ = 0;  // end of the newest finished part
+  int64_t current_start_ps_ = 0;
+  bool in_part_ = false;
+};
+
+// What the line shows, as plain values.
+struct ProgressView {
+  bool seeking = false;
+  int seek_part = 0;
+  int part_order = 0;  // 0 before the first part
+  int part_count = 0;
+  std::string part_name;
+  int64_t virtual_ps = 0;
+  int64_t expected_end_ps = 0;
+  double percent = 0;
+  bool exact = false;
+  double speed = 0;              // virtual seconds per real second; 0 while unknown
+  std::optional<double> left_s;  // real seconds left
+};
+
+// The line's text, without the carriage return, at most width characters.
+std::string FormatProgress(const ProgressView& view, size_t width);
+// Virtual time as M:SS.s.
+std::string FormatClock(int64_t time_ps);
+
+class ProgressLine : public pc::MachineObserver {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr Clock::duration kRedrawInterval = std::chrono::milliseconds(250);
+
+  // out: a terminal. gate may be null (no seeking).
+  ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps);
+
+  void OnFrameBoundary(int64_t time_ps) override;
+  void OnDemoEvent(const pc::DemoEvent& event) override;
+  // The run is over: the line is cleared so that what follows starts on a clean line.
+  void Finish();
+
+ private:
+  void Draw(int64_t time_ps, Clock::time_point now);
+
+  std::FILE* out_;
+  const SeekGate* gate_;
+  ShowEstimate estimate_;
+  int part_count_ = 0;
+  int part_order_ = 0;
+  std::string part_name_;
+  Clock::time_point started_;
+  Clock::time_point next_draw_;
+  // The speed from the last redraw to this one, smoothed.
+  Clock::time_point last_draw_;
+  int64_t last_draw_ps_ = 0;
+  double speed_ = 0;
+  bool drawn_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,81 @@
+// The progress line's estimate of the show's length from the part table and its layout.
+#include "host/progress_line.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/time.h"
+
+namespace host {
+namespace {
+
+constexpr int64_t kS = pc::kPsPerSecond;
+
+TEST(ShowEstimate, UnfinishedPartsLastAsLongAsTheFinishedOnesOnAverage) {
+  ShowEstimate estimate(4, std::nullopt);
+  // Before any part has ended: the first guess for each of the four.
+  EXPECT_EQ(estimate.ExpectedEndPs(0), 4 * ShowEstimate::kFirstGuessPartPs);
+  estimate.PartStarted(1, 0);
+  estimate.PartEnded(1, 10 * kS);
+  estimate.PartStarted(2, 10 * kS);
+  estimate.PartEnded(2, 30 * kS);
+  estimate.PartStarted(3, 30 * kS);
+  // Two parts took 30 s: 15 s each for parts 3 and 4.
+  EXPECT_EQ(estimate.ExpectedEndPs(31 * kS), 60 * kS);
+  EXPECT_NEAR(estimate.Percent(30 * kS), 50.0, 1e-9);
+  // A part that runs longer than the average pushes the end out with it.
+  EXPECT_EQ(estimate.ExpectedEndPs(50 * kS), 30 * kS + 20 * kS + 15 * kS);
+  // Past the last part (the closing screen): the end is now, the percentage short of 100.
+  estimate.PartEnded(3, 50 * kS);
+  estimate.PartStarted(4, 50 * kS);
+  estimate.PartEnded(4, 60 * kS);
+  EXPECT_EQ(estimate.ExpectedEndPs(61 * kS), 61 * kS);
+  EXPECT_LT(estimate.Percent(61 * kS), 100.0);
+  EXPECT_FALSE(estimate.exact());
+}
+
+TEST(ShowEstimate, WithAnEndTimeTheLengthIsKnown) {
+  ShowEstimate estimate(14, 20 * kS);
+  EXPECT_TRUE(estimate.exact());
+  EXPECT_EQ(estimate.ExpectedEndPs(5 * kS), 20 * kS);
+  EXPECT_NEAR(estimate.Percent(5 * kS), 25.0, 1e-9);
+}
+
+TEST(ProgressLine, Layout) {
+  struct Case {
+    const char* name;
+    ProgressView view;
+    size_t width;
+    const char* text;
+  };
+  ProgressView part;
+  part.part_order = 5;
+  part.part_count = 14;
+  part.part_name = "WormPart";
+  part.virtual_ps = 62 * kS + kS / 2;
+  part.expected_end_ps = 240 * kS;
+  part.percent = 26.04;
+  part.speed = 12.46;
+  part.left_s = 14.3;
+  ProgressView seeking = part;
+  seeking.seeking = true;
+  seeking.seek_part = 9;
+  seeking.left_s.reset();
+  ProgressView exact = part;
+  exact.exact = true;
+  exact.speed = 0;
+  exact.left_s.reset();
+  const Case kCases[] = {
+      {"in a part", part, 100,
+       "[5/14] WormPart  1:02.5 of ~4:00.0 (~26%)  12.5x real time  0:14 left"},
+      {"seeking", seeking, 100,
+       "seeking to part 9  [5/14] WormPart  1:02.5 of ~4:00.0 (~26%)  12.5x real time"},
+      {"known end, speed not yet known", exact, 100, "[5/14] WormPart  1:02.5 of 4:00.0 (26%)"},
+      {"narrow terminal", part, 20, "[5/14] WormPart  1:"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(FormatProgress(c.view, c.width), c.text) << c.name;
+  EXPECT_EQ(FormatClock(0), "0:00.0");
+  EXPECT_EQ(FormatClock(3599 * kS + 9 * kS / 10), "59:59.9");
+}
+
+}  // namespace
+}  // namespace host
