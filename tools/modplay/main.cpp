@@ -9,11 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -38,6 +39,8 @@ constexpr std::string_view kModuleAlias = "QUIRN.EXE";
 constexpr int64_t kSlicePs = pc::kPsPerSecond / 1000;
 // The device is kept this far ahead of what it plays.
 constexpr size_t kAheadFrames = host::kAudioRateHz / 10;
+// More than the header of either layout and one four-channel pattern.
+constexpr size_t kProbeBytes = 4096;
 
 std::atomic<bool> g_interrupted{false};
 void OnSignal(int) {
@@ -72,6 +75,57 @@ class RawTerminal {
   bool active_ = false;
 };
 
+// Whether the song has begun to repeat. Jumps and breaks depend on the pattern data alone,
+// so once a row plays a second time everything after it repeats. A row still in place a
+// whole row's ticks after it began has started again where it was (a one-order song, or a
+// jump or break to its own row).
+class RepeatWatch {
+ public:
+  bool Repeated(const modplay::SongPosition& now) {
+    if (now.song_ticks == 0) return false;  // no row has played yet
+    if (now.order == order_ && now.row == row_) return now.song_ticks - row_tick_ >= now.speed;
+    order_ = now.order;
+    row_ = now.row;
+    row_tick_ = now.song_ticks;
+    const size_t at = static_cast<size_t>(std::clamp(now.order, 0, kOrders - 1)) * kRows +
+                      static_cast<size_t>(std::clamp(now.row, 0, kRows - 1));
+    const bool seen = played_[at];
+    played_[at] = true;
+    return seen;
+  }
+
+ private:
+  static constexpr int kOrders = 256;
+  static constexpr int kRows = 64;
+  std::vector<bool> played_ = std::vector<bool>(kOrders * kRows, false);
+  int order_ = -1;
+  int row_ = -1;
+  long row_tick_ = 0;
+};
+
+// The host's WAV writer words its errors for quirn; ours carry this tool's name.
+std::string OwnMessage(const std::string& host_error) {
+  constexpr std::string_view kHostPrefix = "quirn: ";
+  if (host_error.rfind(kHostPrefix, 0) != 0) return host_error;
+  return "quirn-modplay: " + host_error.substr(kHostPrefix.size());
+}
+
+// Whether path can be written, found without changing it: an existing file is opened for
+// appending (and left as it was), a new one is made and removed again. Every output is
+// checked before any is opened for real, so that one bad path leaves the others alone.
+bool CanWrite(const std::filesystem::path& path, std::string& error) {
+  std::error_code code;
+  const bool existed = std::filesystem::exists(path, code);
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (file == nullptr) {
+    error = "quirn-modplay: " + path.string() + ": cannot create the file: " + std::strerror(errno);
+    return false;
+  }
+  std::fclose(file);
+  if (!existed) std::filesystem::remove(path, code);
+  return true;
+}
+
 std::string Elapsed(int64_t time_ps) {
   const int64_t tenths = time_ps / (pc::kPsPerSecond / 10);
   char text[32];
@@ -102,7 +156,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quirn-modplay: %s: cannot read the file\n", path_text.c_str());
     return kFailureExitCode;
   }
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  // The probe looks at the header and the first pattern only; the player reads the file
+  // itself, so a file of any size costs no more than these bytes.
+  std::vector<uint8_t> bytes(kProbeBytes);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
   const std::optional<modplay::ModuleSummary> summary = modplay::ProbeModule(bytes);
   if (!summary) {
     std::fprintf(stderr, "quirn-modplay: %s: not a MOD file\n", path_text.c_str());
@@ -119,6 +177,13 @@ int main(int argc, char** argv) {
   pc::Machine machine(config);
   pc::ScopedCurrentMachine current(machine);
 
+  for (const auto& output : {options.wav_file, options.ticks_file}) {
+    std::string error;
+    if (output && !CanWrite(*output, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return kFailureExitCode;
+    }
+  }
   const bool to_file = options.wav_file.has_value();
   host::WavRecorder wav;
   auto ring = std::make_unique<host::AudioRing>();
@@ -126,7 +191,7 @@ int main(int argc, char** argv) {
   host::AudioOutput device;
   if (to_file) {
     if (!wav.Open(*options.wav_file)) {
-      std::fprintf(stderr, "%s\n", wav.error().c_str());
+      std::fprintf(stderr, "%s\n", OwnMessage(wav.error()).c_str());
       return kFailureExitCode;
     }
     machine.AddObserver(&wav);
@@ -165,18 +230,15 @@ int main(int argc, char** argv) {
       std::fprintf(ticks, "%s\n", line.c_str());
   };
   const int64_t start_ps = machine.now_ps();
-  modplay::SongPosition last = modplay::CurrentPosition();
-  int highest_order = last.order;
+  RepeatWatch repeat;
   bool stopped_by_user = false;
   for (int64_t slice = 0;; ++slice) {
     machine.Delay(kSlicePs);
     const modplay::SongPosition now = modplay::CurrentPosition();
     const int64_t played_ps = machine.now_ps() - start_ps;
     write_ticks();
-    // The order list has been played once when the song goes back to an earlier order.
-    const bool wrapped = now.order < last.order && last.order >= highest_order;
-    highest_order = std::max(highest_order, now.order);
-    last = now;
+    // The song has been played once when it starts to repeat.
+    const bool wrapped = repeat.Repeated(now);
     if (options.length_ps ? played_ps >= *options.length_ps : wrapped) break;
     if (slice % 20 == 0) {
       if (g_interrupted.load() || terminal.QuitPressed()) {
@@ -207,7 +269,7 @@ int main(int argc, char** argv) {
   if (to_file) {
     machine.RemoveObserver(&wav);
     if (!wav.Finish()) {
-      std::fprintf(stderr, "%s\n", wav.error().c_str());
+      std::fprintf(stderr, "%s\n", OwnMessage(wav.error()).c_str());
       exit_code = kFailureExitCode;
     }
   } else {

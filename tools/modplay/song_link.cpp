@@ -70,7 +70,7 @@ bool StartSong(std::string_view dos_name) {
 
 SongPosition CurrentPosition() {
   const music::PlayerState& p = music::g_player;
-  return SongPosition{p.PlayingOrder, PlayedRow(), static_cast<long>(p.SongTicks)};
+  return SongPosition{p.PlayingOrder, PlayedRow(), static_cast<long>(p.SongTicks), p.Speed};
 }
 
 void StartTickLog() {

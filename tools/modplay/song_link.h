@@ -13,6 +13,7 @@ struct SongPosition {
   int order = 0;
   int row = 0;
   long song_ticks = 0;  // song ticks since the start: changes once per tick
+  int speed = 6;        // song ticks per row
 };
 
 // PlayModule on the DOS name; false when the player did not load it.

@@ -1,0 +1,167 @@
+// The program with its picture store missing, short, too long or damaged: copies of the
+// built quirn, cut or extended or overwritten, are run headless. Whatever changes the
+// file's size stops the program before the show with one line on stderr and exit code 1;
+// nothing crashes. Damage that keeps the size cannot be told from pictures and plays.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/picture_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kTimeoutS = 120;
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int exit_code = -1;  // -1: killed by a signal (a crash) or stopped after kTimeoutS (a hang)
+  std::string err;
+};
+
+// Runs program with arguments, stdout discarded, and returns its exit code and stderr.
+Outcome RunProgram(const fs::path& program, const std::vector<std::string>& arguments) {
+  const fs::path err_file = program.parent_path() / "stderr.txt";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(err_fd, 2);
+    std::vector<std::string> copies = arguments;
+    std::string name = program.string();
+    std::vector<char*> argv{name.data()};
+    for (std::string& argument : copies) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(name.c_str(), argv.data());
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutS);
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return {-1, "hung"};
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(err_file)};
+}
+
+class DamagedStoreTest : public ::testing::Test {
+ protected:
+  DamagedStoreTest() {
+    dir_ = fs::temp_directory_path() / ("quirn-damaged-store-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    program_ = dir_ / "quirn";
+  }
+  ~DamagedStoreTest() override { fs::remove_all(dir_); }
+
+  // A fresh copy of the built program, changed by damage, then run headless.
+  Outcome RunCopy(void (*damage)(const fs::path& program)) {
+    fs::remove(program_);
+    fs::copy_file(QUIRN_BINARY, program_);
+    fs::permissions(program_, fs::perms::owner_all);
+    damage(program_);
+    // A key every half second keeps a show that does start short.
+    std::string keys = "0.5";
+    for (int t = 2; t <= 120; ++t) keys += "," + std::to_string(t * 0.5);
+    return RunProgram(program_, {"--headless", "--machine", "instant", "--keys", keys, "--timeline",
+                                 (dir_ / "run.json").string()});
+  }
+
+  fs::path dir_;
+  fs::path program_;
+};
+
+void Resize(const fs::path& path, int64_t delta_bytes) {
+  fs::resize_file(path,
+                  static_cast<uintmax_t>(static_cast<int64_t>(fs::file_size(path)) + delta_bytes));
+}
+
+void Append(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+constexpr int64_t kStore = static_cast<int64_t>(driver::kPictureStoreBytes);
+
+TEST_F(DamagedStoreTest, AStoreOfTheWrongSizeStopsTheProgramWithOneLine) {
+  struct Case {
+    const char* name;
+    void (*damage)(const fs::path& program);
+  };
+  const Case kCases[] = {
+      {"no store at all", [](const fs::path& p) { Resize(p, -kStore); }},
+      {"one byte short", [](const fs::path& p) { Resize(p, -1); }},
+      {"one record short",
+       [](const fs::path& p) { Resize(p, -static_cast<int64_t>(driver::kPictureRecordBytes)); }},
+      {"half the store", [](const fs::path& p) { Resize(p, -kStore / 2); }},
+      {"store and program tail cut", [](const fs::path& p) { Resize(p, -kStore - 4096); }},
+      {"one byte too many", [](const fs::path& p) { Append(p, {0}); }},
+      {"a second store behind", [](const fs::path& p) { Resize(p, kStore); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunCopy(c.damage);
+    EXPECT_EQ(outcome.exit_code, 1);
+    // One line naming the file and both sizes; the show never started.
+    EXPECT_EQ(outcome.err.rfind("quirn: " + program_.string() + ": expected ", 0), 0u)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("-byte picture store), found "), std::string::npos) << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_FALSE(fs::exists(dir_ / "run.json"));
+  }
+}
+
+// Damage that leaves the size alone. The ELF image's own table of sections, zeroed, makes
+// the image look shorter than it is: that is a start-up error too. Overwritten store bytes
+// are only different pictures: the program plays them and exits normally, without a crash.
+TEST_F(DamagedStoreTest, DamageOfTheSameSizeIsRefusedOrPlayedButNeverCrashes) {
+  const Outcome header = RunCopy([](const fs::path& p) {
+    // e_shoff (8 bytes at 0x28 of a 64-bit ELF header) and e_shnum (2 bytes at 0x3C).
+    std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+    const char zeros[8] = {};
+    file.seekp(0x28);
+    file.write(zeros, 8);
+    file.seekp(0x3C);
+    file.write(zeros, 2);
+  });
+  EXPECT_EQ(header.exit_code, 1) << header.err;
+  EXPECT_EQ(header.err.rfind("quirn: ", 0), 0u) << header.err;
+
+  const Outcome scribbled = RunCopy([](const fs::path& p) {
+    std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+    std::mt19937 random(7);
+    std::vector<char> noise(driver::kPictureStoreBytes);
+    for (char& c : noise) c = static_cast<char>(random());
+    file.seekp(-kStore, std::ios::end);
+    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+  });
+  EXPECT_EQ(scribbled.exit_code, 0) << scribbled.err;
+  EXPECT_EQ(scribbled.err, "");
+}
+
+}  // namespace
