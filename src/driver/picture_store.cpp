@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <system_error>
 
@@ -51,6 +52,27 @@ bool Fail(StoreError* error, StoreError what) {
 
 void Succeed(StoreError* error) {
   if (error) *error = StoreError::kNone;
+}
+
+// Where a file is written before it replaces the target: beside it, so the rename that
+// completes the write stays on one filesystem. A failed write leaves the target untouched.
+std::filesystem::path PartialPath(const std::filesystem::path& path) {
+  return path.parent_path() / ("." + path.filename().string() + ".partial");
+}
+
+bool Complete(const std::filesystem::path& partial, const std::filesystem::path& path,
+              StoreError* error) {
+  std::error_code code;
+  std::filesystem::rename(partial, path, code);
+  if (!code) return true;
+  std::filesystem::remove(partial, code);
+  return Fail(error, StoreError::kWriteFailed);
+}
+
+bool Abandon(const std::filesystem::path& partial, StoreError* error, StoreError what) {
+  std::error_code code;
+  std::filesystem::remove(partial, code);
+  return Fail(error, what);
 }
 
 bool ValidIndex(int index) {
@@ -175,13 +197,16 @@ bool WriteStoreFile(const std::filesystem::path& path, std::span<const PictureRe
   if (records.size() != static_cast<size_t>(kPictureCount)) {
     return Fail(error, StoreError::kWrongCount);
   }
-  FilePtr file(std::fopen(path.c_str(), "wb"));
+  const std::filesystem::path partial = PartialPath(path);
+  FilePtr file(std::fopen(partial.c_str(), "wb"));
   if (!file) return Fail(error, StoreError::kCannotOpen);
   const std::vector<uint8_t> bytes = SerializeStore(records);
   if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    return Fail(error, StoreError::kWriteFailed);
+    file.reset();
+    return Abandon(partial, error, StoreError::kWriteFailed);
   }
-  if (std::fclose(file.release()) != 0) return Fail(error, StoreError::kWriteFailed);
+  if (std::fclose(file.release()) != 0) return Abandon(partial, error, StoreError::kWriteFailed);
+  if (!Complete(partial, path, error)) return false;
   Succeed(error);
   return true;
 }
@@ -215,14 +240,24 @@ std::optional<std::vector<PictureRecord>> ReadStoreFile(const std::filesystem::p
 
 bool ReplaceRecordFile(const std::filesystem::path& path, int index, const PictureRecord& record,
                        StoreError* error) {
-  FilePtr file = OpenAtRecord(path, index, "r+b", error);
-  if (!file) return false;
+  // The record goes into a copy of the whole file (which keeps its permissions, so a program
+  // stays executable), and the copy replaces the file once it is complete.
+  if (!OpenAtRecord(path, index, "rb", error)) return false;
+  const std::filesystem::path partial = PartialPath(path);
+  std::error_code code;
+  std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing,
+                             code);
+  if (code) return Abandon(partial, error, StoreError::kWriteFailed);
+  FilePtr file = OpenAtRecord(partial, index, "r+b", error);
+  if (!file) return Abandon(partial, error, StoreError::kWriteFailed);
   if (std::fwrite(record.pixels.data(), 1, kPicturePixelBytes, file.get()) != kPicturePixelBytes ||
       std::fwrite(record.palette.data(), 1, kPicturePaletteBytes, file.get()) !=
           kPicturePaletteBytes) {
-    return Fail(error, StoreError::kWriteFailed);
+    file.reset();
+    return Abandon(partial, error, StoreError::kWriteFailed);
   }
-  if (std::fclose(file.release()) != 0) return Fail(error, StoreError::kWriteFailed);
+  if (std::fclose(file.release()) != 0) return Abandon(partial, error, StoreError::kWriteFailed);
+  if (!Complete(partial, path, error)) return false;
   Succeed(error);
   return true;
 }

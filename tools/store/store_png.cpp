@@ -112,10 +112,22 @@ bool WriteRecordPng(const std::filesystem::path& path, const driver::PictureReco
   image.height = driver::kPictureHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, record.pixels.data(), driver::kPictureWidth,
-                               colormap.data())) {
+  // Written beside the target and renamed when complete, so a failed write leaves an
+  // existing file as it was.
+  const std::filesystem::path partial =
+      path.parent_path() / ("." + path.filename().string() + ".partial");
+  std::error_code code;
+  if (!png_image_write_to_file(&image, partial.c_str(), 0, record.pixels.data(),
+                               driver::kPictureWidth, colormap.data())) {
     message = std::string("cannot write ") + path.string() + ": " + image.message;
     png_image_free(&image);
+    std::filesystem::remove(partial, code);
+    return false;
+  }
+  std::filesystem::rename(partial, path, code);
+  if (code) {
+    message = "cannot write " + path.string() + ": " + code.message();
+    std::filesystem::remove(partial, code);
     return false;
   }
   return true;
