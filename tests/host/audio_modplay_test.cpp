@@ -4,12 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,3 +103,46 @@ TEST(Modplay, RendersARealModuleWithItsTickLog) {
 }
 
 }  // namespace
+
+// The summary speaks for the player: a signature it knows gives that layout, one it does not
+// (it would read the file as 15 samples) is not summarised as a 31-sample module.
+TEST(Modplay, TheSummaryKnowsOnlyThePlayersSignatures) {
+  if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
+  struct Case {
+    const char* tag;
+    int exit_code;
+    std::string expected;  // a line of the output
+  };
+  const Case kCases[] = {
+      {"M.K.", 0, "layout: M.K., 4 channels"},
+      {"OCTA", 0, "layout: OCTA, 8 channels"},
+      {"FLT8", 1, "not a MOD file"},
+      {"M!K!", 1, "not a MOD file"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tag);
+    const int channels = std::string(c.tag) == "OCTA" ? 8 : 4;
+    std::vector<uint8_t> bytes(1084 + 64 * 4 * static_cast<size_t>(channels) + 2000, 0);
+    std::copy_n("signature test", 14, bytes.begin());
+    bytes[20 + 22] = 0x03;  // sample 1: 1000 words, volume 64, no loop
+    bytes[20 + 23] = 0xE8;
+    bytes[20 + 25] = 64;
+    bytes[950] = 1;  // song length 1, order 0 = pattern 0
+    std::copy_n(c.tag, 4, bytes.begin() + 1080);
+    const fs::path module =
+        fs::temp_directory_path() / ("quirn-sig-" + std::to_string(getpid()) + ".mod");
+    std::ofstream(module, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    const fs::path wav =
+        fs::temp_directory_path() / ("quirn-sig-" + std::to_string(getpid()) + ".wav");
+    std::string output;
+    EXPECT_EQ(
+        RunModplay("--machine instant --seconds 1 --wav " + wav.string() + " " + module.string(),
+                   output),
+        c.exit_code);
+    EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+    fs::remove(module);
+    fs::remove(wav);
+  }
+}

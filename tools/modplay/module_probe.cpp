@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "music/tables.h"
+
 namespace modplay {
 namespace {
 
@@ -13,15 +15,6 @@ constexpr size_t kTitleBytes = 20;
 constexpr size_t kSampleRecordBytes = 30;
 constexpr size_t kOrderEntries = 128;
 constexpr size_t kPatternBytes4 = 64 * 4 * 4;  // a 4-channel pattern
-
-struct Signature {
-  std::string_view tag;
-  int channels;
-};
-constexpr Signature kSignatures[] = {
-    {"M.K.", 4}, {"M!K!", 4}, {"FLT4", 4}, {"4CHN", 4},
-    {"6CHN", 6}, {"8CHN", 8}, {"OCTA", 8}, {"FLT8", 8},
-};
 
 std::string Printable(std::span<const uint8_t> bytes) {
   std::string text;
@@ -69,9 +62,10 @@ std::optional<ModuleSummary> ProbeModule(std::span<const uint8_t> bytes) {
   constexpr size_t kSignatureAt = kTitleBytes + 31 * kSampleRecordBytes + 2 + kOrderEntries;
   if (bytes.size() >= kSignatureAt + 4) {
     const std::string_view tag(reinterpret_cast<const char*>(bytes.data() + kSignatureAt), 4);
-    for (const Signature& signature : kSignatures) {
-      if (tag != signature.tag) continue;
-      std::optional<ModuleSummary> summary = Summarise(bytes, 31, signature.channels);
+    // The player's own signatures: a file it reads as 15 samples is summarised as such.
+    for (const music::ModuleSignature& signature : music::ModuleSignatures) {
+      if (tag != std::string_view(signature.text, 4)) continue;
+      std::optional<ModuleSummary> summary = Summarise(bytes, 31, signature.channel_count);
       if (summary) summary->layout = std::string(tag);
       return summary;
     }
