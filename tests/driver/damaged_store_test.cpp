@@ -2,70 +2,30 @@
 // built quirn, cut or extended or overwritten, are run headless. Whatever changes the
 // file's size stops the program before the show with one line on stderr and exit code 1;
 // nothing crashes. Damage that keeps the size cannot be told from pictures and plays.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/picture_store.h"
+#include "support/run_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kTimeoutS = 120;
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Outcome {
-  int exit_code = -1;  // -1: killed by a signal (a crash) or stopped after kTimeoutS (a hang)
-  std::string err;
-};
+using testing_support::Outcome;
 
 // Runs program with arguments, stdout discarded, and returns its exit code and stderr.
 Outcome RunProgram(const fs::path& program, const std::vector<std::string>& arguments) {
-  const fs::path err_file = program.parent_path() / "stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null_fd = open("/dev/null", O_RDWR);
-    const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(err_fd, 2);
-    std::vector<std::string> copies = arguments;
-    std::string name = program.string();
-    std::vector<char*> argv{name.data()};
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(name.c_str(), argv.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutS);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return {-1, "hung"};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(err_file)};
+  return testing_support::RunProgram(program, arguments, program.parent_path() / "stderr.txt",
+                                     kTimeoutS);
 }
 
 class DamagedStoreTest : public ::testing::Test {

@@ -2,23 +2,18 @@
 // oversized, non-image and malformed files, outputs that cannot be written and disks that
 // fill up. Each refusal is one line on stderr and an exit code, and a file the call was not
 // able to finish is left as it was. Modules whose song never reaches its end still end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/run_program.h"
 
 namespace {
 
@@ -45,50 +40,13 @@ void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Outcome {
-  int exit_code = -1;  // -1: a signal (a crash) or kTimeoutS passed (a hang)
-  std::string err;
-};
+using testing_support::Outcome;
 
 // Runs a tool with stdout discarded; file_limit_bytes > 0 makes the disk "full" past it.
 Outcome RunTool(const fs::path& tool, const std::vector<std::string>& arguments,
                 const fs::path& dir, rlim_t file_limit_bytes = 0) {
-  const fs::path err_file = dir / "stderr.txt";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null_fd = open("/dev/null", O_RDWR);
-    const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(err_fd, 2);
-    if (file_limit_bytes > 0) {
-      // A write past the limit fails with EFBIG, as on a full disk, instead of a signal.
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{file_limit_bytes, file_limit_bytes};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<std::string> copies = arguments;
-    std::string name = tool.string();
-    std::vector<char*> argv{name.data()};
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(name.c_str(), argv.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutS);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      return {-1, "hung"};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::ifstream in(err_file);
-  std::stringstream err;
-  err << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
+  return testing_support::RunProgram(tool, arguments, dir / "stderr.txt", kTimeoutS,
+                                     file_limit_bytes);
 }
 
 // One line, from the tool, naming what went wrong.
