@@ -2,10 +2,7 @@
 // into a folder with the show's module files missing, empty, truncated, lying, garbage or
 // not files at all, still runs to its closing screen and exits with 0. A flood of keys
 // during a part ends that part, fills the keyboard buffer and does nothing else.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +13,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "driver/demo_driver.h"
@@ -25,6 +21,7 @@
 #include "pc/machine.h"
 #include "pc/observer.h"
 #include "support/png_read.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -64,37 +61,10 @@ std::string ReadText(const fs::path& path) {
 class Child {
  public:
   Child(const fs::path& program, const std::vector<std::string>& arguments, fs::path err_file)
-      : err_file_(std::move(err_file)) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    const int null_fd = open("/dev/null", O_RDWR);
-    const int err_fd = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(err_fd, 2);
-    std::vector<char*> argv;
-    std::string name = program.string();
-    argv.push_back(name.data());
-    std::vector<std::string> copies = arguments;
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(name.c_str(), argv.data());
-    _exit(127);
-  }
+      : err_file_(std::move(err_file)),
+        pid_(testing_support::StartProgram(program, arguments, err_file_)) {}
   // The exit code, or -1 for a signal (a crash) or a run past the time limit (a hang).
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutS);
-    int status = 0;
-    while (waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int Wait() { return testing_support::WaitProgram(pid_, kTimeoutS); }
   std::string Stderr() const { return ReadText(err_file_); }
 
  private:

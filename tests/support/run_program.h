@@ -24,45 +24,66 @@ struct Outcome {
   std::string err;     // all of stderr, or "hung"
 };
 
-// stderr goes to err_file while the child runs; file_limit_bytes = 0 means no limit.
-inline Outcome RunProgram(const std::filesystem::path& program,
+// Starts program in a child process; stderr goes to err_file. file_limit_bytes = 0 means
+// no limit. Returns the child's pid.
+inline pid_t StartProgram(const std::filesystem::path& program,
                           const std::vector<std::string>& arguments,
-                          const std::filesystem::path& err_file, int timeout_s,
-                          rlim_t file_limit_bytes = 0) {
+                          const std::filesystem::path& err_file, rlim_t file_limit_bytes = 0) {
   const pid_t pid = fork();
-  if (pid == 0) {
-    const int null_fd = open("/dev/null", O_RDWR);
-    const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
-    dup2(err_fd, 2);
-    if (file_limit_bytes > 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{file_limit_bytes, file_limit_bytes};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<std::string> copies = arguments;
-    std::string name = program.string();
-    std::vector<char*> argv{name.data()};
-    for (std::string& argument : copies) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(name.c_str(), argv.data());
-    _exit(127);
+  if (pid != 0) return pid;
+  const int null_fd = open("/dev/null", O_RDWR);
+  const int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(null_fd, 0);
+  dup2(null_fd, 1);
+  dup2(err_fd, 2);
+  if (file_limit_bytes > 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{file_limit_bytes, file_limit_bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
   }
+  std::vector<std::string> copies = arguments;
+  std::string name = program.string();
+  std::vector<char*> argv{name.data()};
+  for (std::string& argument : copies) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  execv(name.c_str(), argv.data());
+  _exit(127);
+}
+
+// Waits for a started child: its exit code, or -1 for a signal or a run past timeout_s
+// (the child is then killed and *hung set).
+inline int WaitProgram(pid_t pid, int timeout_s, bool* hung = nullptr) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      return {-1, "hung"};
+      if (hung != nullptr) *hung = true;
+      return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string ReadErrFile(const std::filesystem::path& err_file) {
   std::ifstream in(err_file);
   std::stringstream err;
   err << in.rdbuf();
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err.str()};
+  return err.str();
+}
+
+// Starts program and waits for it.
+inline Outcome RunProgram(const std::filesystem::path& program,
+                          const std::vector<std::string>& arguments,
+                          const std::filesystem::path& err_file, int timeout_s,
+                          rlim_t file_limit_bytes = 0) {
+  bool hung = false;
+  const int exit_code =
+      WaitProgram(StartProgram(program, arguments, err_file, file_limit_bytes), timeout_s, &hung);
+  if (hung) return {-1, "hung"};
+  return {exit_code, ReadErrFile(err_file)};
 }
 
 }  // namespace testing_support
