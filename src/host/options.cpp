@@ -134,13 +134,70 @@ std::string OnMachine(std::string_view value, Options& options) {
   return {};
 }
 std::string OnScale(std::string_view value, Options& options) {
+  if (value == "fit") {
+    options.scale_fit = true;
+    return {};
+  }
   const std::optional<uint64_t> scale = ParseCount(value);
   if (!scale || *scale < static_cast<uint64_t>(kMinScale) ||
       *scale > static_cast<uint64_t>(kMaxScale)) {
-    return "expected a whole number from " + std::to_string(kMinScale) + " to " +
+    return "expected fit or a whole number from " + std::to_string(kMinScale) + " to " +
            std::to_string(kMaxScale) + ", got " + Quoted(value);
   }
   options.scale = static_cast<int>(*scale);
+  options.scale_fit = false;
+  return {};
+}
+std::string OnPresent(std::string_view value, Options& options) {
+  if (value == "host") {
+    options.present = PresentMode::kHost;
+  } else if (value == "vga") {
+    options.present = PresentMode::kVga;
+  } else {
+    return "expected host or vga, got " + Quoted(value);
+  }
+  return {};
+}
+std::string OnAspect(std::string_view value, Options& options) {
+  if (value == "4:3") {
+    options.aspect = Aspect::kFourThree;
+  } else if (value == "square") {
+    options.aspect = Aspect::kSquare;
+  } else {
+    return "expected 4:3 or square, got " + Quoted(value);
+  }
+  return {};
+}
+std::string OnFilter(std::string_view value, Options& options) {
+  if (value == "sharp") {
+    options.filter = Filter::kSharp;
+  } else if (value == "nearest") {
+    options.filter = Filter::kNearest;
+  } else if (value == "crt") {
+    options.filter = Filter::kCrt;
+  } else {
+    return "expected sharp, nearest or crt, got " + Quoted(value);
+  }
+  return {};
+}
+std::string OnAudioLatency(std::string_view value, Options& options) {
+  const std::optional<uint64_t> ms = ParseCount(value);
+  if (!ms || *ms < static_cast<uint64_t>(kMinAudioLatencyMs) ||
+      *ms > static_cast<uint64_t>(kMaxAudioLatencyMs)) {
+    return "expected milliseconds from " + std::to_string(kMinAudioLatencyMs) + " to " +
+           std::to_string(kMaxAudioLatencyMs) + ", got " + Quoted(value);
+  }
+  options.audio_latency_ms = static_cast<int>(*ms);
+  return {};
+}
+std::string OnGusFilter(std::string_view value, Options& options) {
+  if (value == "on") {
+    options.gus_filter = true;
+  } else if (value == "off") {
+    options.gus_filter = false;
+  } else {
+    return "expected on or off, got " + Quoted(value);
+  }
   return {};
 }
 
@@ -171,8 +228,23 @@ constexpr OptionEntry kOptionEntries[] = {
      "the DOS time of day at power-on (headless: 12:00:00, window: local time)", OnClock},
     {"--machine", "486|isa|instant", "the speed of the virtual PC's buses (default 486)",
      OnMachine},
-    {"--scale", "N", "window size N x 320 by N x 240 (default 3)", OnScale},
+    {"--scale", "N|fit",
+     "N: a window of N x 320 by N x 240, the picture in whole multiples; fit (default): "
+     "the picture fills the window",
+     OnScale},
+    {"--aspect", "4:3|square", "the picture's shape (default 4:3, as on a monitor)", OnAspect},
+    {"--filter", "sharp|nearest|crt",
+     "sharp bilinear (default), plain nearest neighbour, or scanlines and a mask", OnFilter},
+    {"--present", "host|vga",
+     "host (default): the newest frame at each refresh, with vsync; vga: each frame when "
+     "complete, for variable-refresh displays",
+     OnPresent},
     {"--fullscreen", "", "start in fullscreen (Alt+Enter or F11 toggles)", OnFullscreen},
+    {"--audio-latency", "MS", "the sound device's buffering in milliseconds (default 40)",
+     OnAudioLatency},
+    {"--gus-filter", "on|off",
+     "the card's analogue low-pass (default on for the window and .mp4, off for --wav and .mkv)",
+     OnGusFilter},
     {"--help", "", "show this list and exit", OnHelp},
 };
 
@@ -291,6 +363,14 @@ std::optional<int> ParseClock(std::string_view text) {
   }
   if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
   return fields[0] * 3600 + fields[1] * 60 + fields[2];
+}
+
+bool GusFilterForListening(const Options& options) {
+  return options.gus_filter.value_or(true);
+}
+
+bool GusFilterForLossless(const Options& options) {
+  return options.gus_filter.value_or(false);
 }
 
 ParseResult ParseOptions(std::span<const std::string_view> arguments) {

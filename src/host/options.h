@@ -22,6 +22,15 @@ struct RecordSize {
   int height = 1200;
 };
 
+// How the window presents frames: the newest complete frame at each host refresh with vsync
+// (never tears, never holds the virtual clock back), or each VGA frame as soon as it is
+// complete, without vsync, for variable-refresh displays.
+enum class PresentMode { kHost, kVga };
+// The picture's shape: the 4:3 of a monitor of the time, or square pixels.
+enum class Aspect { kFourThree, kSquare };
+// How scan-out pixels become window pixels.
+enum class Filter { kSharp, kNearest, kCrt };
+
 struct Options {
   bool help = false;
   bool headless = false;
@@ -37,9 +46,20 @@ struct Options {
   std::vector<int64_t> keys_ps;     // --keys, in the order given
   std::optional<int> clock_s;       // --clock as seconds since midnight
   pc::CostProfileId profile = pc::CostProfileId::k486;
-  int scale = 3;
+  int scale = 3;          // --scale N: window N x the base size, the picture in whole multiples
+  bool scale_fit = true;  // --scale fit (the default): the picture fills the window at any size
   bool fullscreen = false;
+  PresentMode present = PresentMode::kHost;
+  Aspect aspect = Aspect::kFourThree;
+  Filter filter = Filter::kSharp;
+  int audio_latency_ms = 40;       // --audio-latency: the sound device's buffering
+  std::optional<bool> gus_filter;  // --gus-filter on|off; unset: see GusFilterForListening
 };
+
+// The card's analogue low-pass is on for listening (the window's sound, .mp4 recordings) and
+// off for lossless outputs (--wav, .mkv) unless asked for.
+bool GusFilterForListening(const Options& options);
+bool GusFilterForLossless(const Options& options);
 
 struct ParseResult {
   Options options;
@@ -49,6 +69,8 @@ struct ParseResult {
 
 constexpr int kMinScale = 1;
 constexpr int kMaxScale = 16;
+constexpr int kMinAudioLatencyMs = 10;
+constexpr int kMaxAudioLatencyMs = 500;
 constexpr int kMinRecordSide = 16;
 constexpr int kMaxRecordSide = 7680;
 

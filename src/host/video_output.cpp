@@ -18,7 +18,9 @@ VideoOutput::~VideoOutput() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
 }
 
-bool VideoOutput::Open(int scale, bool fullscreen, std::string& error) {
+bool VideoOutput::Open(const Options& options, std::string& error) {
+  const int scale = options.scale;
+  const bool fullscreen = options.fullscreen;
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_ = SDL_CreateWindow("Quirn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/display_layout.h"
+#include "host/options.h"
 #include "pc/observer.h"
 
 namespace host {
@@ -20,7 +21,7 @@ class VideoOutput {
   VideoOutput& operator=(const VideoOutput&) = delete;
 
   // Needs SDL_INIT_VIDEO. The window is scale x 320 by scale x 240 and resizable.
-  bool Open(int scale, bool fullscreen, std::string& error);
+  bool Open(const Options& options, std::string& error);
   // Uploads frame and draws it.
   void Show(const pc::Frame& frame);
   // Draws the last frame again (after a resize or an expose); re-uploads it from frame

@@ -74,7 +74,7 @@ class WindowSession {
 
   int Run() {
     std::string error;
-    if (!video_.Open(options_.scale, options_.fullscreen, error)) {
+    if (!video_.Open(options_, error)) {
       std::fprintf(stderr, "quirn: cannot open a window: %s\n", error.c_str());
       return 1;
     }

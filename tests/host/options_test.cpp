@@ -78,6 +78,43 @@ TEST(Options, GoodCommandLines) {
   }
 }
 
+TEST(Options, WindowPresentationAndSound) {
+  struct Case {
+    const char* command_line;
+    bool scale_fit;
+    int scale;
+    PresentMode present;
+    Aspect aspect;
+    Filter filter;
+    int audio_latency_ms;
+    bool filter_listening;
+    bool filter_lossless;
+  };
+  const Case kCases[] = {
+      {"", true, 3, PresentMode::kHost, Aspect::kFourThree, Filter::kSharp, 40, true, false},
+      {"--scale 4 --present vga --aspect square --filter crt --audio-latency 120", false, 4,
+       PresentMode::kVga, Aspect::kSquare, Filter::kCrt, 120, true, false},
+      // The last --scale wins; fit keeps the window size of an earlier factor.
+      {"--scale 2 --scale fit --filter nearest --gus-filter off", true, 2, PresentMode::kHost,
+       Aspect::kFourThree, Filter::kNearest, 40, false, false},
+      {"--present host --aspect 4:3 --filter sharp --audio-latency 10 --gus-filter on", true, 3,
+       PresentMode::kHost, Aspect::kFourThree, Filter::kSharp, 10, true, true},
+  };
+  for (const Case& c : kCases) {
+    const ParseResult result = Parse(c.command_line);
+    ASSERT_TRUE(result.ok()) << c.command_line << ": " << result.error;
+    const Options& options = result.options;
+    EXPECT_EQ(options.scale_fit, c.scale_fit) << c.command_line;
+    EXPECT_EQ(options.scale, c.scale) << c.command_line;
+    EXPECT_EQ(options.present, c.present) << c.command_line;
+    EXPECT_EQ(options.aspect, c.aspect) << c.command_line;
+    EXPECT_EQ(options.filter, c.filter) << c.command_line;
+    EXPECT_EQ(options.audio_latency_ms, c.audio_latency_ms) << c.command_line;
+    EXPECT_EQ(GusFilterForListening(options), c.filter_listening) << c.command_line;
+    EXPECT_EQ(GusFilterForLossless(options), c.filter_lossless) << c.command_line;
+  }
+}
+
 TEST(Options, FlagsAndPaths) {
   const ParseResult result =
       Parse("--headless --fullscreen --timeline out/run.json --frames shots --every 2");
@@ -97,7 +134,9 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   const std::string help = HelpText();
   for (const char* option :
        {"--headless", "--frames DIR", "--at T,...", "--every N", "--timeline FILE", "--keys T,...",
-        "--clock HH:MM:SS", "--machine 486|isa|instant", "--scale N", "--fullscreen", "--help"}) {
+        "--clock HH:MM:SS", "--machine 486|isa|instant", "--scale N|fit", "--aspect 4:3|square",
+        "--filter sharp|nearest|crt", "--present host|vga", "--audio-latency MS",
+        "--gus-filter on|off", "--fullscreen", "--help"}) {
     const size_t at = help.find(std::string("  ") + option);
     ASSERT_NE(at, std::string::npos) << option;
     const size_t line_end = help.find('\n', at);
@@ -131,9 +170,15 @@ TEST(Options, BadCommandLinesGiveOneLineOfError) {
       {"--frames d --every 0", "--every: expected a whole number of frames from 1 up, got '0'"},
       {"--frames d --every -3", "--every: expected a whole number"},
       {"--frames d --every 2x", "--every: expected a whole number"},
-      {"--scale 0", "--scale: expected a whole number from 1 to 16, got '0'"},
-      {"--scale 17", "--scale: expected a whole number from 1 to 16"},
-      {"--scale two", "--scale: expected a whole number"},
+      {"--scale 0", "--scale: expected fit or a whole number from 1 to 16, got '0'"},
+      {"--scale 17", "--scale: expected fit or a whole number from 1 to 16"},
+      {"--scale two", "--scale: expected fit or a whole number"},
+      {"--present gl", "--present: expected host or vga, got 'gl'"},
+      {"--aspect 16:9", "--aspect: expected 4:3 or square, got '16:9'"},
+      {"--filter linear", "--filter: expected sharp, nearest or crt, got 'linear'"},
+      {"--audio-latency 9", "--audio-latency: expected milliseconds from 10 to 500, got '9'"},
+      {"--audio-latency 501", "--audio-latency: expected milliseconds from 10 to 500"},
+      {"--gus-filter yes", "--gus-filter: expected on or off, got 'yes'"},
       {"--clock 24:00:00", "--clock: expected a time of day HH:MM:SS, got '24:00:00'"},
       {"--clock 12:60:00", "--clock: expected a time of day"},
       {"--clock 12:00", "--clock: expected a time of day"},
