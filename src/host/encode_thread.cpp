@@ -5,9 +5,7 @@
 
 namespace host {
 
-EncodeThread::EncodeThread(MediaEncoder& encoder, int width, int height)
-    : encoder_(encoder), width_(width), height_(height) {
-  scaled_.resize(static_cast<size_t>(width) * height);
+EncodeThread::EncodeThread(MediaEncoder& encoder) : encoder_(encoder) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -65,12 +63,7 @@ void EncodeThread::Run() {
 void EncodeThread::Encode(Job& job) {
   bool ok = true;
   if (job.has_picture) {
-    const uint32_t* pixels = job.pixels.data();
-    if (job.width != width_ || job.height != height_) {
-      scaler_.Scale(job.pixels.data(), job.width, job.height, scaled_.data(), width_, height_);
-      pixels = scaled_.data();
-    }
-    ok = encoder_.WriteVideo(pixels, job.pts, job.duration);
+    ok = encoder_.WriteVideo(job.pixels.data(), job.width, job.height, job.pts, job.duration);
   }
   if (ok && !job.audio.empty()) ok = encoder_.WriteAudio(job.audio.data(), job.audio.size() / 2);
   if (!ok) {

@@ -1,6 +1,6 @@
 // The recording's encoding thread: the machine's thread hands over each frame (as the VGA
-// scanned it) with the sound that belongs up to its end; this thread scales, converts and
-// encodes them in order, so the machine runs on while the encoders work. A few slots are
+// scanned it) with the sound that belongs up to its end; this thread has them scaled,
+// converted and encoded in order, so the machine runs on while the encoders work. A few slots are
 // in flight at most; when all are, the machine's thread waits for one.
 #pragma once
 
@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "host/frame_scaler.h"
 #include "host/media_encoder.h"
 
 namespace host {
@@ -22,7 +21,7 @@ class EncodeThread {
  public:
   struct Job {
     bool has_picture = false;
-    int width = 0;  // the source size; the encoder's size is the thread's
+    int width = 0;  // the source size; the encoder scales to its own
     int height = 0;
     std::vector<uint32_t> pixels;
     int64_t pts = 0;
@@ -32,8 +31,8 @@ class EncodeThread {
 
   static constexpr size_t kSlots = 6;
 
-  // encoder is open; pictures are scaled to width x height.
-  EncodeThread(MediaEncoder& encoder, int width, int height);
+  // encoder is open.
+  explicit EncodeThread(MediaEncoder& encoder);
   ~EncodeThread();
   EncodeThread(const EncodeThread&) = delete;
   EncodeThread& operator=(const EncodeThread&) = delete;
@@ -53,10 +52,6 @@ class EncodeThread {
   void Encode(Job& job);
 
   MediaEncoder& encoder_;
-  int width_;
-  int height_;
-  FrameScaler scaler_;
-  std::vector<uint32_t> scaled_;
 
   std::array<Job, kSlots> jobs_{};
   std::mutex mutex_;

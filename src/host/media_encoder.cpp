@@ -1,6 +1,6 @@
 // The FFmpeg side of a recording: container, encoders, colour and sample-format
 // conversion, packet interleaving. Pictures go in as 0xRRGGBB (BGR0 in memory); FFV1 takes
-// them as they are, H.264 gets 4:2:0 BT.709 through libswscale. Sound goes in as 16-bit
+// them as they are, H.264 gets 4:2:0 BT.709 from the YUV scaler. Sound goes in as 16-bit
 // interleaved and leaves in whatever layout the encoder wants through libswresample.
 #include "host/media_encoder.h"
 
@@ -12,7 +12,6 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -179,13 +178,6 @@ bool MediaEncoder::OpenVideo(const MediaSettings& settings) {
   if (!lossless) {
     code = av_frame_get_buffer(picture_, 0);
     if (code < 0) return Fail("out of memory", code);
-    sws_ = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGR0, settings.width,
-                          settings.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                          nullptr);
-    if (sws_ == nullptr) return Fail("cannot set up the colour conversion", 0);
-    // Full-range RGB in, limited-range BT.709 out, as the stream says.
-    sws_setColorspaceDetails(sws_, sws_getCoefficients(SWS_CS_ITU709), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
   }
   return true;
 }
@@ -248,24 +240,33 @@ bool MediaEncoder::Send(AVCodecContext* codec, AVStream* stream, const AVFrame* 
   return true;
 }
 
-bool MediaEncoder::WriteVideo(const uint32_t* pixels, int64_t pts, int64_t duration) {
+bool MediaEncoder::WriteVideo(const uint32_t* pixels, int source_width, int source_height,
+                              int64_t pts, int64_t duration) {
   if (!header_written_ || !error_.empty()) return false;
-  const int stride = settings_.width * 4;
-  if (sws_ != nullptr) {
+  const bool lossless = settings_.kind == MediaKind::kMkv;
+  if (!lossless) {
     int code = av_frame_make_writable(picture_);
     if (code < 0) return Fail("out of memory", code);
-    const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
-    sws_scale(sws_, source, &stride, 0, settings_.height, picture_->data, picture_->linesize);
+    yuv_scaler_.Scale(
+        pixels, source_width, source_height, settings_.width, settings_.height,
+        YuvPlanes{picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0],
+                  picture_->linesize[1], picture_->linesize[2]});
   } else {
+    if (source_width != settings_.width || source_height != settings_.height) {
+      scaled_.resize(static_cast<size_t>(settings_.width) * static_cast<size_t>(settings_.height));
+      scaler_.Scale(pixels, source_width, source_height, scaled_.data(), settings_.width,
+                    settings_.height);
+      pixels = scaled_.data();
+    }
     // FFV1 reads the pixels where they are: 0xRRGGBB words are BGR0 in memory.
     picture_->data[0] = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(pixels));
-    picture_->linesize[0] = stride;
+    picture_->linesize[0] = settings_.width * 4;
   }
   picture_->pts = pts;
   durations_[video_frames_ % durations_.size()] = Duration{pts, duration};
   ++video_frames_;
   const bool sent = Send(video_, video_stream_, picture_);
-  if (sws_ == nullptr) picture_->data[0] = nullptr;
+  if (lossless) picture_->data[0] = nullptr;
   return sent;
 }
 
@@ -334,8 +335,6 @@ void MediaEncoder::Close() {
   av_frame_free(&picture_);
   av_frame_free(&sound_);
   av_packet_free(&packet_);
-  sws_freeContext(sws_);
-  sws_ = nullptr;
   swr_free(&swr_);
   if (format_ != nullptr) avformat_free_context(format_);
   format_ = nullptr;

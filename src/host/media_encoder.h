@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_scaler.h"
+#include "host/yuv_scaler.h"
+
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVStream;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 struct SwrContext;
 
 namespace host {
@@ -60,8 +62,10 @@ class MediaEncoder {
   // Creates path (the container is chosen by settings.kind, not by the name) and opens
   // both encoders; false with a one-line error().
   bool Open(const std::filesystem::path& path, const MediaSettings& settings);
-  // One picture (width x height pixels, 0xRRGGBB) shown from pts for duration.
-  bool WriteVideo(const uint32_t* pixels, int64_t pts, int64_t duration);
+  // One picture (source_width x source_height pixels, 0xRRGGBB, scaled to the stream's
+  // size by nearest neighbour) shown from pts for duration.
+  bool WriteVideo(const uint32_t* pixels, int source_width, int source_height, int64_t pts,
+                  int64_t duration);
   // Stereo frames (left, right, ...) continuing the sound stream.
   bool WriteAudio(const int16_t* samples, size_t frame_count);
   // Drains the encoders and writes the index; false with error().
@@ -93,8 +97,10 @@ class MediaEncoder {
   AVFrame* picture_ = nullptr;
   AVFrame* sound_ = nullptr;
   AVPacket* packet_ = nullptr;
-  SwsContext* sws_ = nullptr;  // 0xRRGGBB to the picture encoder's format
-  SwrContext* swr_ = nullptr;  // 16-bit interleaved to the sound encoder's format
+  YuvScaler yuv_scaler_;          // H.264: scaled and converted in one step
+  FrameScaler scaler_;            // FFV1: scaled when the source is another size
+  std::vector<uint32_t> scaled_;  // FFV1's scaled picture
+  SwrContext* swr_ = nullptr;     // 16-bit interleaved to the sound encoder's format
   bool header_written_ = false;
   std::vector<int16_t> audio_pending_;  // interleaved frames not yet in an encoder frame
   size_t audio_pending_head_ = 0;       // values of audio_pending_ already taken

@@ -130,7 +130,7 @@ bool VideoRecorder::OpenFile(int width, int height, const pc::Frame& first) {
     Fail(encoder_.error());
     return false;
   }
-  thread_ = std::make_unique<EncodeThread>(encoder_, width_, height_);
+  thread_ = std::make_unique<EncodeThread>(encoder_);
   return true;
 }
 

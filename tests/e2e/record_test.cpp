@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -124,6 +126,45 @@ TEST(Record, Mp4IsH264AndAacAt1600x1200) {
   const double video_s = media.frames.size() / kModeXFps;
   EXPECT_NEAR(static_cast<double>(media.audio_frames()) / 48'000, video_s, 1 / kModeXFps);
   EXPECT_FALSE(fs::exists(dir / ".opening.mp4.partial"));
+  fs::remove_all(dir);
+}
+
+TEST(Record, Mp4PicturesAreTheSnapshotsWithinTheEncodersLoss) {
+  const fs::path dir = FreshDir("mp4-pixels");
+  const fs::path video = dir / "opening.mp4";
+  const RunResult run =
+      RunQuirn("--headless --until 1 --record " + video.string() +
+               " --record-size 640x480 --frames " + (dir / "shots").string() + " --at 0.5,0.9");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const DecodedMedia media = DecodeMedia(video.string(), Pixels::kKeep);
+  ASSERT_TRUE(media.ok) << media.error;
+  host::FrameScaler scaler;
+  for (const char* name : {"0.500", "0.900"}) {
+    testing_support::RgbImage shot;
+    ASSERT_TRUE(testing_support::ReadPng(
+        (dir / "shots" / ("at-" + std::string(name) + ".png")).string(), shot));
+    const auto index = static_cast<size_t>(std::floor(std::stod(name) * kModeXFps)) - 1;
+    ASSERT_LT(index, media.frames.size());
+    std::vector<uint32_t> scaled(640 * 480);
+    scaler.Scale(shot.pixels.data(), shot.width, shot.height, scaled.data(), 640, 480);
+    // Colours within what 4:2:0 and a high-quality H.264 lose: small on average, and no
+    // pixel far off except at the few colour edges the chroma halves.
+    double total = 0;
+    size_t far_off = 0;
+    const std::vector<uint32_t>& decoded = media.frames[index].pixels;
+    for (size_t i = 0; i < scaled.size(); ++i) {
+      int worst = 0;
+      for (int shift : {0, 8, 16}) {
+        const int a = static_cast<int>((scaled[i] >> shift) & 0xFF);
+        const int b = static_cast<int>((decoded[i] >> shift) & 0xFF);
+        total += std::abs(a - b);
+        worst = std::max(worst, std::abs(a - b));
+      }
+      if (worst > 48) ++far_off;
+    }
+    EXPECT_LT(total / (3.0 * scaled.size()), 2.0) << "at " << name;
+    EXPECT_LT(far_off, scaled.size() / 100) << "at " << name;
+  }
   fs::remove_all(dir);
 }
 

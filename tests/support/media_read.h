@@ -54,6 +54,12 @@ inline void TakeFrame(const AVFrame* frame, const AVStream* stream, Pixels pixel
     sws = sws_getCachedContext(
         sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), frame->width,
         frame->height, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr);
+    if (frame->colorspace == AVCOL_SPC_BT709) {
+      // Limited-range BT.709 in, full-range RGB out, as the stream says.
+      const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+      sws_setColorspaceDetails(sws, coefficients, frame->color_range == AVCOL_RANGE_JPEG,
+                               coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(out.pixels.data())};
     const int stride[1] = {frame->width * 4};
     sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, stride);
