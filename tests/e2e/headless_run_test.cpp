@@ -112,6 +112,7 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
   ASSERT_GE(line_y, 0) << "no horizontal line in the 0xC4 cell";
   EXPECT_EQ(screen.at(3 * 9 + 8, line_y), kGrey);
   for (int y = bar_top; y < bar_top + 16; ++y) EXPECT_EQ(screen.at(4 * 9 + 8, y), kBlack);
+  fs::remove_all(dir);
 }
 
 TEST(HeadlessRun, SameOptionsGiveIdenticalFrames) {
@@ -127,6 +128,8 @@ TEST(HeadlessRun, SameOptionsGiveIdenticalFrames) {
   }
   EXPECT_GE(compared, 30);  // every 211th 70 Hz frame of the whole show
   EXPECT_EQ(compared, std::distance(fs::directory_iterator(second), fs::directory_iterator{}));
+  fs::remove_all(first);
+  fs::remove_all(second);
 }
 
 TEST(HeadlessRun, BadOptionsExitWithCodeTwo) {

@@ -77,7 +77,12 @@ class PartMachine {
     ShadowPalette = pc::HeapAlloc(768);
     log_.events.clear();
   }
-  ~PartMachine() { machine_->RemoveObserver(&log_); }
+  ~PartMachine() {
+    machine_->RemoveObserver(&log_);
+    // Only when empty: another machine of this process may be using it.
+    std::error_code ignored;
+    std::filesystem::remove(empty_dir_, ignored);
+  }
 
   pc::Machine& machine() { return *machine_; }
   EventLog& log() { return log_; }
