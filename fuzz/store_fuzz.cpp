@@ -130,8 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const host::PackageCheck check = host::CheckPackage(WorkFile());
   const bool sizes_match = check.file_bytes == check.image_bytes + driver::kPictureStoreBytes;
-  // image_bytes is 0 only when the file is no ELF file at all.
-  if (check.ok != (check.image_bytes != 0 && sizes_match)) {
+  // image_bytes is 0 only when the file is no ELF file at all. A file of the right size
+  // may still be refused, for a damaged palette only.
+  const bool right_size = check.image_bytes != 0 && sizes_match;
+  const bool palette_refusal = check.message.find(" is damaged (") != std::string::npos;
+  if (check.ok ? !right_size : (right_size && !palette_refusal)) {
     Fault("CheckPackage's verdict does not follow its sizes");
   }
   if (!check.ok && check.message.rfind("quirn: ", 0) != 0) Fault("message without 'quirn: '");

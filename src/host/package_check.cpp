@@ -1,5 +1,6 @@
 // Reads just enough of an ELF file (32- or 64-bit, either byte order) to find where its
-// image ends, and compares the file's size with that image plus the picture store.
+// image ends, compares the file's size with that image plus the picture store, and checks
+// that the store's palettes hold DAC values.
 #include "host/package_check.h"
 
 #include <algorithm>
@@ -62,6 +63,29 @@ struct ElfLayout {
 };
 constexpr ElfLayout kElf32 = {52, 28, 32, 40, 42, 44, 46, 48, 4, 4, 16, 4, 16, 20};
 constexpr ElfLayout kElf64 = {64, 32, 40, 52, 54, 56, 58, 60, 8, 8, 32, 4, 24, 32};
+
+// The store has no checksum, but every palette component is a 6-bit DAC value: noise or a
+// shifted store over the palettes shows up here. A file that cannot be read counts as
+// damaged at record 0.
+std::optional<int> FirstRecordWithABadPalette(const std::filesystem::path& path,
+                                              uint64_t file_bytes) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return 0;
+  const uint64_t store = file_bytes - kPictureStoreBytes;
+  uint8_t palette[driver::kPicturePaletteBytes];
+  for (int k = 0; k < driver::kPictureCount; ++k) {
+    const uint64_t at =
+        store + static_cast<uint64_t>(k) * driver::kPictureRecordBytes + driver::kPicturePixelBytes;
+    if (std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0 ||
+        std::fread(palette, 1, sizeof palette, file.get()) != sizeof palette) {
+      return k;
+    }
+    for (uint8_t component : palette) {
+      if (component > 63) return k;
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -154,6 +178,12 @@ PackageCheck CheckPackage(const std::filesystem::path& path) {
                     " bytes (" + std::to_string(check.image_bytes) + "-byte program image and a " +
                     std::to_string(kPictureStoreBytes) + "-byte picture store), found " +
                     std::to_string(check.file_bytes);
+    return check;
+  }
+  if (const std::optional<int> record = FirstRecordWithABadPalette(path, check.file_bytes)) {
+    check.message = "quirn: " + path.string() + ": picture store record " +
+                    std::to_string(*record) +
+                    " is damaged (a palette component above 63, which the DAC cannot hold)";
     return check;
   }
   check.ok = true;

@@ -25,7 +25,8 @@ struct PackageCheck {
 // data. nullopt when the file cannot be read or is no ELF file.
 std::optional<uint64_t> ElfImageBytes(const std::filesystem::path& path);
 
-// Checks that the file at path is its ELF image and a complete picture store, nothing more.
+// Checks that the file at path is its ELF image and a complete picture store, nothing more,
+// and that every record's palette components are 0..63.
 PackageCheck CheckPackage(const std::filesystem::path& path);
 
 }  // namespace host

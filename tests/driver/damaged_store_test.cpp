@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ class DamagedStoreTest : public ::testing::Test {
   ~DamagedStoreTest() override { fs::remove_all(dir_); }
 
   // A fresh copy of the built program, changed by damage, then run headless.
-  Outcome RunCopy(void (*damage)(const fs::path& program)) {
+  Outcome RunCopy(const std::function<void(const fs::path& program)>& damage) {
     fs::remove(program_);
     fs::copy_file(QUIRN_BINARY, program_);
     fs::permissions(program_, fs::perms::owner_all);
@@ -97,8 +98,9 @@ TEST_F(DamagedStoreTest, AStoreOfTheWrongSizeStopsTheProgramWithOneLine) {
 }
 
 // Damage that leaves the size alone. The ELF image's own table of sections, zeroed, makes
-// the image look shorter than it is: that is a start-up error too. Overwritten store bytes
-// are only different pictures: the program plays them and exits normally, without a crash.
+// the image look shorter than it is: that is a start-up error too. Noise over the store (or
+// over the palettes alone) puts palette components above 63: refused at start-up. Noise
+// over pixels only is just different pictures: played, exit 0, no crash.
 TEST_F(DamagedStoreTest, DamageOfTheSameSizeIsRefusedOrPlayedButNeverCrashes) {
   const Outcome header = RunCopy([](const fs::path& p) {
     // e_shoff (8 bytes at 0x28 of a 64-bit ELF header) and e_shnum (2 bytes at 0x3C).
@@ -112,16 +114,42 @@ TEST_F(DamagedStoreTest, DamageOfTheSameSizeIsRefusedOrPlayedButNeverCrashes) {
   EXPECT_EQ(header.exit_code, 1) << header.err;
   EXPECT_EQ(header.err.rfind("quirn: ", 0), 0u) << header.err;
 
-  const Outcome scribbled = RunCopy([](const fs::path& p) {
-    std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
-    std::mt19937 random(7);
-    std::vector<char> noise(driver::kPictureStoreBytes);
-    for (char& c : noise) c = static_cast<char>(random());
-    file.seekp(-kStore, std::ios::end);
-    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
-  });
-  EXPECT_EQ(scribbled.exit_code, 0) << scribbled.err;
-  EXPECT_EQ(scribbled.err, "");
+  struct Case {
+    const char* name;
+    int64_t from_end;  // where the noise starts, counted back from the end of the file
+    int64_t bytes;
+    int damaged_record;  // -1: the show plays
+  };
+  const int64_t kRecord = static_cast<int64_t>(driver::kPictureRecordBytes);
+  const int64_t kPalette = static_cast<int64_t>(driver::kPicturePaletteBytes);
+  const Case kCases[] = {
+      {"the whole store", kStore, kStore, 0},
+      {"the last palette's tail", 100, 100, 23},
+      {"record 7's palette", kStore - 7 * kRecord - 64'000, kPalette, 7},
+      {"record 3's pixels only", kStore - 3 * kRecord, 64'000, -1},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = RunCopy([&c](const fs::path& p) {
+      std::fstream file(p, std::ios::binary | std::ios::in | std::ios::out);
+      std::mt19937 random(7);
+      std::vector<char> noise(static_cast<size_t>(c.bytes));
+      // Bytes of 64 and up, so that a palette hit is always a damaged palette.
+      for (char& byte : noise) byte = static_cast<char>(64 + random() % 192);
+      file.seekp(-c.from_end, std::ios::end);
+      file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
+    });
+    if (c.damaged_record < 0) {
+      EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+      EXPECT_EQ(outcome.err, "");
+    } else {
+      EXPECT_EQ(outcome.exit_code, 1) << outcome.err;
+      EXPECT_EQ(outcome.err, "quirn: " + program_.string() + ": picture store record " +
+                                 std::to_string(c.damaged_record) +
+                                 " is damaged (a palette component above 63, which the DAC "
+                                 "cannot hold)\n");
+    }
+  }
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ std::vector<uint8_t> MakeElf(const ElfShape& shape) {
 fs::path WriteFile(const std::string& name, std::vector<uint8_t> bytes, uint64_t total_size) {
   const fs::path path =
       fs::temp_directory_path() / ("quirn-package-" + std::to_string(getpid()) + "-" + name);
-  bytes.resize(total_size, 0x5A);
+  bytes.resize(total_size, 0x2A);  // a valid palette component: the store part passes
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
              static_cast<std::streamsize>(bytes.size()));
