@@ -1,8 +1,9 @@
 // Rendering music to PCM, side by side: the show's player on the virtual card (20 voices at
 // 30,870 Hz, the card mixing every output frame) against libxmp at 44.1 kHz with linear
 // interpolation, on a 4-channel and an 8-channel module and the show's five. Loading is not
-// timed. The player is measured twice: the card's own output, and that output converted to
-// 48 kHz as quirn-modplay --wav does before it writes the file.
+// timed. The player is measured twice: the card's own output (what quirn-modplay --wav writes),
+// and that output converted to 48 kHz (as --rate 48000 does). libxmp does not read the "OCTA"
+// signature of show module 3 and skips it; bench/modplay_bench.cpp times whole WAV renders.
 // (Both players loop the song, so every iteration renders ten more seconds of music.) The figure
 // is seconds of music per second of host time.
 #include <benchmark/benchmark.h>

@@ -1,12 +1,12 @@
 // The converter: a polyphase filter whose phases are a Kaiser-windowed sinc (80 taps when
 // converting up, beta 10) at the output frames' fractional input positions. Like
 // libsamplerate's medium sinc it is flat to about 84 % of the narrower rate's band (-2 dB at
-// 90 %) and stops at the Nyquist frequency, where images and aliases are more than 110 dB
-// down, below the 16-bit output's own floor. For a ratio of small terms (the card's
-// 30,870 Hz to 48 kHz is 1600/1029) every output frame has its own exact phase, stored in the
-// order the outputs use them; other ratios blend the two nearest of 4096 phases. The
-// arithmetic is the same, in the same order, with or without AVX, so the output is the same
-// on every host.
+// 90 %) and stops at the Nyquist frequency, where images and aliases are more than 100 dB
+// down (105-125 dB for tones in the passband), about the 16-bit output's own floor. For a
+// ratio of small terms (the card's 30,870 Hz to 48 kHz is 1600/1029, to 44.1 kHz 10/7) every
+// output frame has its own exact phase, stored in the order the outputs use them; other
+// ratios blend the two nearest of 4096 phases. The arithmetic is the same, in the same order,
+// with or without AVX, so the output is the same on every host.
 #include "host/resampler.h"
 
 #include <immintrin.h>

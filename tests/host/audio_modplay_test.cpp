@@ -1,17 +1,24 @@
-// quirn-modplay's command line and its refusals: each bad call is one line and an exit code,
-// before any sound is made.
+// quirn-modplay's command line and its refusals (each bad call is one line and an exit code,
+// before any sound is made), and what its WAV files hold at each rate.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <string>
 #include <vector>
+
+#include "host/audio_sinks.h"
+#include "music/music.h"
+#include "pc/gus/gus.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -27,6 +34,26 @@ int RunModplay(const std::string& arguments, std::string& output) {
   while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
   const int status = pclose(pipe);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct WavFile {
+  int rate_hz = 0;
+  std::vector<int16_t> samples;  // interleaved left, right
+  std::string bytes;             // the whole file
+};
+
+WavFile ReadWav(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  WavFile wav;
+  wav.bytes.assign(std::istreambuf_iterator<char>(in), {});
+  if (wav.bytes.size() < 44) return wav;
+  const auto byte = [&wav](size_t at) { return uint32_t(uint8_t(wav.bytes[at])); };
+  wav.rate_hz = int(byte(24) | byte(25) << 8 | byte(26) << 16 | byte(27) << 24);
+  wav.samples.resize((wav.bytes.size() - 44) / 2);
+  for (size_t i = 0; i < wav.samples.size(); ++i) {
+    wav.samples[i] = int16_t(byte(44 + 2 * i) | byte(45 + 2 * i) << 8);
+  }
+  return wav;
 }
 
 TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
@@ -49,6 +76,10 @@ TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
       {"--machine 386 a.mod", 2,
        "quirn-modplay: --machine: expected 486, isa or instant, got '386'\n"},
       {"a.mod --wav", 2, "quirn-modplay: --wav needs a value\n"},
+      {"--rate 22050 a.mod", 2,
+       "quirn-modplay: --rate: expected card, 44100 or 48000, got '22050'\n"},
+      {"--rate=card44100 a.mod", 2,
+       "quirn-modplay: --rate: expected card, 44100 or 48000, got 'card44100'\n"},
       {"/nonexistent/a.mod", 1, "quirn-modplay: /nonexistent/a.mod: cannot read the file\n"},
       {text.string(), 1, "quirn-modplay: " + text.string() + ": not a MOD file\n"},
   };
@@ -60,6 +91,7 @@ TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
   std::string help;
   EXPECT_EQ(RunModplay("--help", help), 0);
   EXPECT_NE(help.find("--ticks OUT.tsv"), std::string::npos) << help;
+  EXPECT_NE(help.find("--rate card|44100|48000"), std::string::npos) << help;
   fs::remove(text);
 }
 
@@ -79,18 +111,16 @@ TEST(Modplay, RendersARealModuleWithItsTickLog) {
       << output;
   EXPECT_NE(output.find("4 channels"), std::string::npos) << output;
 
-  std::ifstream wav(dir / "out.wav", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(wav), {}};
-  ASSERT_GT(bytes.size(), 44u);
-  // 16-bit stereo at 48 kHz: the last second must carry sound.
-  const size_t frames = (bytes.size() - 44) / 4;
+  // 16-bit stereo at the card's rate for the player's 20 voices: the last second sounds.
+  const WavFile wav = ReadWav(dir / "out.wav");
+  ASSERT_EQ(wav.rate_hz, 30'870);
+  const size_t frames = wav.samples.size() / 2;
+  ASSERT_GT(frames, size_t{30'870});
   double energy = 0;
-  for (size_t f = frames - 48000; f < frames; ++f) {
-    const auto left = static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 4 * f]) |
-                                           static_cast<uint8_t>(bytes[45 + 4 * f]) << 8);
-    energy += static_cast<double>(left) * left;
+  for (size_t f = frames - 30'870; f < frames; ++f) {
+    energy += double(wav.samples[2 * f]) * wav.samples[2 * f];
   }
-  EXPECT_GT(energy / 48000, 100.0 * 100.0);
+  EXPECT_GT(energy / 30'870, 100.0 * 100.0);
 
   std::ifstream ticks(dir / "ticks.tsv");
   std::string line;
@@ -102,6 +132,134 @@ TEST(Modplay, RendersARealModuleWithItsTickLog) {
   fs::remove_all(dir);
 }
 
+// One pattern whose first row starts sample 1 on channel 0: a slow sine of 100 samples a
+// cycle (about 83 Hz at period 428), looped, so the module sounds from its first row on.
+std::vector<uint8_t> SineNoteModule() {
+  constexpr size_t kSampleBytes = 2000;
+  std::vector<uint8_t> bytes(1084 + 1024 + kSampleBytes, 0);
+  std::copy_n("sine note", 9, bytes.begin());
+  bytes[20 + 22] = 0x03;  // sample 1: 1000 words, volume 64, looped over all of it
+  bytes[20 + 23] = 0xE8;
+  bytes[20 + 25] = 64;
+  bytes[20 + 28] = 0x03;
+  bytes[20 + 29] = 0xE8;
+  bytes[950] = 1;  // song length 1, order 0 = pattern 0
+  std::copy_n("M.K.", 4, bytes.begin() + 1080);
+  bytes[1084] = 0x01;  // period 428
+  bytes[1085] = 0xAC;
+  bytes[1086] = 0x10;  // sample 1, no effect
+  for (size_t i = 0; i < kSampleBytes; ++i) {
+    bytes[1084 + 1024 + i] =
+        uint8_t(int8_t(std::lround(100 * std::sin(2 * std::numbers::pi * double(i) / 100))));
+  }
+  return bytes;
+}
+
+// The card's blocks as they come.
+class BlockCapture : public pc::MachineObserver {
+ public:
+  struct Block {
+    int rate_hz;
+    int64_t start_ps;
+    std::vector<int16_t> samples;
+  };
+  void OnAudio(const pc::AudioBlock& block) override {
+    blocks.push_back(
+        {block.rate_hz, block.start_ps, {block.samples, block.samples + 2 * block.frame_count}});
+  }
+  std::vector<Block> blocks;
+};
+
+uint64_t FramesUntil(int64_t time_ps, int rate_hz) {
+  return uint64_t(static_cast<__int128>(time_ps) * rate_hz / pc::kPsPerSecond);
+}
+
+double MeanSquare(const std::vector<int16_t>& samples) {
+  double sum = 0;
+  for (int16_t v : samples) sum += double(v) * v;
+  return samples.empty() ? 0 : sum / double(samples.size());
+}
+
+// quirn-modplay --machine instant --seconds 2 --wav at each rate against the same run on this
+// process's own machine: the card's blocks as they came, and the 48 kHz recording the show's
+// host makes of them (WavRecorder).
+TEST(Modplay, WavRatesAndLengthsMatchTheCardsOutput) {
+  if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
+  const fs::path dir =
+      fs::temp_directory_path() / ("quirn-modplay-rates-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path module = dir / "sine.mod";
+  const std::vector<uint8_t> bytes = SineNoteModule();
+  std::ofstream(module, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  BlockCapture card;
+  int64_t end_ps = 0;
+  {
+    pc::MachineConfig config;
+    config.profile = pc::CostProfileId::kInstant;
+    config.dos_directory = dir;
+    config.executable_path = module;
+    pc::Machine machine(config);
+    pc::ScopedCurrentMachine current(machine);
+    host::WavRecorder host_wav;
+    ASSERT_TRUE(host_wav.Open(dir / "host.wav")) << host_wav.error();
+    machine.AddObserver(&card);
+    machine.AddObserver(&host_wav);
+    music::ResetPlayerState();
+    music::PlayModule("QUIRN.EXE");
+    ASSERT_TRUE(music::g_player.ModuleLoaded);
+    const int64_t start_ps = machine.now_ps();
+    while (machine.now_ps() - start_ps < 2 * pc::kPsPerSecond) machine.Delay(pc::kPsPerMs);
+    music::StopModule();
+    machine.gus().Flush();
+    end_ps = machine.now_ps();
+    machine.RemoveObserver(&host_wav);
+    machine.RemoveObserver(&card);
+    ASSERT_TRUE(host_wav.Finish()) << host_wav.error();
+  }
+  // The card's frames from its first sound on, after the silence before it.
+  const auto first_sound = std::find_if(card.blocks.begin(), card.blocks.end(), [](const auto& b) {
+    return std::any_of(b.samples.begin(), b.samples.end(), [](int16_t v) { return v != 0; });
+  });
+  ASSERT_NE(first_sound, card.blocks.end());
+  std::vector<int16_t> card_frames(2 * FramesUntil(first_sound->start_ps, first_sound->rate_hz), 0);
+  for (auto b = first_sound; b != card.blocks.end(); ++b) {
+    ASSERT_EQ(b->rate_hz, 30'870);
+    card_frames.insert(card_frames.end(), b->samples.begin(), b->samples.end());
+  }
+
+  struct Case {
+    const char* rate_option;
+    int rate_hz;
+  };
+  const Case kCases[] = {
+      {"", 30'870}, {"--rate card", 30'870}, {"--rate 44100", 44'100}, {"--rate=48000", 48'000}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.rate_option);
+    const fs::path out = dir / "out.wav";
+    std::string output;
+    ASSERT_EQ(RunModplay(std::string(c.rate_option) + " --machine instant --seconds 2 --wav " +
+                             out.string() + " " + module.string(),
+                         output),
+              0)
+        << output;
+    const WavFile wav = ReadWav(out);
+    EXPECT_EQ(wav.rate_hz, c.rate_hz);
+    // As long as the run: the load, then the two seconds played (converters round to a frame).
+    EXPECT_NEAR(double(wav.samples.size() / 2), double(FramesUntil(end_ps, c.rate_hz)), 2);
+    if (c.rate_hz == 30'870) {
+      EXPECT_TRUE(wav.samples == card_frames) << "not the card's own frames";
+    } else {
+      // A faithful conversion keeps the level of a tone far inside the band.
+      EXPECT_NEAR(MeanSquare(wav.samples) / MeanSquare(card_frames), 1.0, 0.01);
+    }
+    if (c.rate_hz == 48'000) {
+      EXPECT_TRUE(wav.bytes == ReadWav(dir / "host.wav").bytes) << "not the host's 48 kHz bytes";
+    }
+  }
+  fs::remove_all(dir);
+}
 }  // namespace
 
 // The summary speaks for the player: a signature it knows gives that layout, one it does not

@@ -1,9 +1,11 @@
 // The card-rate to device-rate converter: pitch and level kept, no seams between blocks,
-// every input frame used, and a rate change taking effect from its block on.
+// every input frame used, the band passed and its images stopped at 44.1 and 48 kHz, and a
+// rate change taking effect from its block on.
 #include "host/resampler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -115,6 +117,70 @@ TEST(Resampler, RateChangeMidStream) {
     EXPECT_NEAR(MeasuredFrequency(out, first_out + 1000, frames - 1000, kDeviceRateHz), 1000, 1)
         << c.second_rate_hz;
     EXPECT_NEAR(Rms(out, first_out + 1000, frames - 1000), 12000 / std::sqrt(2.0), 150);
+  }
+}
+
+// The level of the left channel at frequency_hz over out[begin, begin + n) (frames at
+// rate_hz), relative to full amplitude 1: a Kaiser-windowed DFT at that one frequency,
+// whose sidelobes (beta 16) lie far below the 100 dB it has to resolve.
+double LevelAt(const std::vector<int16_t>& out, size_t begin, size_t n, int rate_hz,
+               double frequency_hz) {
+  double re = 0, im = 0, weight = 0;
+  const double beta = 16;
+  const auto bessel_i0 = [](double x) {
+    double sum = 1, term = 1;
+    for (int k = 1; k < 200; ++k) {
+      term *= (x / (2 * k)) * (x / (2 * k));
+      sum += term;
+    }
+    return sum;
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const double r = 2.0 * double(i) / double(n - 1) - 1;
+    const double w = bessel_i0(beta * std::sqrt(std::max(0.0, 1 - r * r))) / bessel_i0(beta);
+    const double phase = 2 * std::numbers::pi * frequency_hz * double(i) / rate_hz;
+    re += w * out[2 * (begin + i)] * std::cos(phase);
+    im += w * out[2 * (begin + i)] * std::sin(phase);
+    weight += w;
+  }
+  return 2 * std::hypot(re, im) / weight;
+}
+
+double Db(double ratio) {
+  return 20 * std::log10(ratio);
+}
+
+// The card's tones at both output rates: flat up to 13 kHz (84 % of the card's band), and the
+// images around the card's rate (folded into the output's band) 100 dB below the tone's
+// input level, even for a tone near the top of the band, whose image lies just above it.
+TEST(Resampler, PassesTheBandAndStopsImagesAtEachOutputRate) {
+  struct Case {
+    int output_rate_hz;
+    double tone_hz;
+    bool in_passband;
+  };
+  const Case kCases[] = {
+      {44'100, 1'000, true},   {44'100, 10'000, true},  {44'100, 13'000, true},
+      {44'100, 15'000, false}, {48'000, 1'000, true},   {48'000, 10'000, true},
+      {48'000, 13'000, true},  {48'000, 15'000, false},
+  };
+  constexpr double kAmplitude = 16000;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.output_rate_hz) + " Hz, tone " + std::to_string(c.tone_hz));
+    Resampler resampler(c.output_rate_hz);
+    size_t fed = 0;
+    std::vector<int16_t> out = ConvertInBlocks(resampler, c.tone_hz, kCardRateHz, kCardRateHz, fed);
+    const size_t n = 16384, begin = (out.size() / 2 - n) / 2;
+    if (c.in_passband) {
+      EXPECT_NEAR(Db(LevelAt(out, begin, n, c.output_rate_hz, c.tone_hz) / kAmplitude), 0, 0.01);
+    }
+    const double half_rate = c.output_rate_hz / 2.0;
+    for (const double image_hz : {kCardRateHz - c.tone_hz, kCardRateHz + c.tone_hz}) {
+      double folded = std::fmod(image_hz, double(c.output_rate_hz));
+      if (folded > half_rate) folded = c.output_rate_hz - folded;
+      EXPECT_LT(Db(LevelAt(out, begin, n, c.output_rate_hz, folded) / kAmplitude), -100.0)
+          << "image at " << image_hz << " Hz, heard at " << folded << " Hz";
+    }
   }
 }
 

@@ -252,8 +252,12 @@ std::vector<uint8_t> OnePatternModule(uint8_t effect, uint8_t param) {
   return bytes;
 }
 
+// The length of a 16-bit stereo WAV file at the rate its header states.
 double WavSeconds(const fs::path& wav) {
-  return static_cast<double>(fs::file_size(wav) - 44) / (4 * 48'000);
+  const std::vector<uint8_t> bytes = ReadBytes(wav);
+  if (bytes.size() < 44) return 0;
+  const uint32_t rate_hz = bytes[24] | bytes[25] << 8 | bytes[26] << 16 | uint32_t(bytes[27]) << 24;
+  return rate_hz == 0 ? 0 : static_cast<double>(bytes.size() - 44) / (4.0 * rate_hz);
 }
 
 TEST_F(ToolInputsTest, ModplayRefusesBadFilesInOneLineAndLeavesTargetsAlone) {

@@ -1,5 +1,6 @@
 // quirn-modplay: any MOD file through the show's own player on the virtual sound card,
-// out of the sound device (paced to it) or into a WAV file (as fast as the host allows).
+// out of the sound device (paced to it) or into a WAV file (as fast as the host allows), at
+// the card's own rate or converted.
 // The machine runs on this thread in slices of one timer period; the device's callback
 // only takes frames from the ring.
 #include <SDL.h>
@@ -22,6 +23,7 @@
 
 #include "host/audio_output.h"
 #include "host/audio_sinks.h"
+#include "host/wav_writer.h"
 #include "modplay_options.h"
 #include "module_probe.h"
 #include "pc/gus/gus.h"
@@ -31,6 +33,7 @@
 
 namespace {
 
+static_assert(modplay::kCardRate == host::CardWavRecorder::kCardRate);
 constexpr int kFailureExitCode = 1;
 constexpr int kUsageExitCode = 2;
 // The Dos opens its program file by this name: aliasing it to the module lets the player
@@ -102,13 +105,6 @@ class RepeatWatch {
   int row_ = -1;
   long row_tick_ = 0;
 };
-
-// The host's WAV writer words its errors for quirn; ours carry this tool's name.
-std::string OwnMessage(const std::string& host_error) {
-  constexpr std::string_view kHostPrefix = "quirn: ";
-  if (host_error.rfind(kHostPrefix, 0) != 0) return host_error;
-  return "quirn-modplay: " + host_error.substr(kHostPrefix.size());
-}
 
 // Whether path can be written, found without changing it: an existing file is opened for
 // appending (and left as it was), a new one is made and removed again. Every output is
@@ -185,13 +181,13 @@ int main(int argc, char** argv) {
     }
   }
   const bool to_file = options.wav_file.has_value();
-  host::WavRecorder wav;
+  host::CardWavRecorder wav(options.wav_rate_hz);
   auto ring = std::make_unique<host::AudioRing>();
   host::AudioFeed feed(*ring);
   host::AudioOutput device;
   if (to_file) {
-    if (!wav.Open(*options.wav_file)) {
-      std::fprintf(stderr, "%s\n", OwnMessage(wav.error()).c_str());
+    if (!wav.Open(*options.wav_file, "quirn-modplay")) {
+      std::fprintf(stderr, "%s\n", wav.error().c_str());
       return kFailureExitCode;
     }
     machine.AddObserver(&wav);
@@ -269,7 +265,7 @@ int main(int argc, char** argv) {
   if (to_file) {
     machine.RemoveObserver(&wav);
     if (!wav.Finish()) {
-      std::fprintf(stderr, "%s\n", OwnMessage(wav.error()).c_str());
+      std::fprintf(stderr, "%s\n", wav.error().c_str());
       exit_code = kFailureExitCode;
     }
   } else {

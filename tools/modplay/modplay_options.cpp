@@ -39,7 +39,8 @@ ModplayParse ParseModplayOptions(std::span<const std::string_view> arguments) {
       options.help = true;
       continue;
     }
-    if (name != "--wav" && name != "--ticks" && name != "--seconds" && name != "--machine") {
+    if (name != "--wav" && name != "--ticks" && name != "--seconds" && name != "--machine" &&
+        name != "--rate") {
       return fail("unknown option " + Quoted(name));
     }
     if (!value) {
@@ -55,6 +56,14 @@ ModplayParse ParseModplayOptions(std::span<const std::string_view> arguments) {
         return fail("--seconds: expected a length in seconds above 0, got " + Quoted(*value));
       }
       options.length_ps = *length_ps;
+    } else if (name == "--rate") {
+      if (*value == "card") {
+        options.wav_rate_hz = kCardRate;
+      } else if (*value == "44100" || *value == "48000") {
+        options.wav_rate_hz = *value == "44100" ? 44'100 : 48'000;
+      } else {
+        return fail("--rate: expected card, 44100 or 48000, got " + Quoted(*value));
+      }
     } else {
       const std::optional<pc::CostProfileId> profile = pc::CostProfileByName(*value);
       if (!profile) return fail("--machine: expected 486, isa or instant, got " + Quoted(*value));
@@ -68,7 +77,12 @@ ModplayParse ParseModplayOptions(std::span<const std::string_view> arguments) {
 std::string ModplayHelpText() {
   return "usage: quirn-modplay [options] FILE.mod\n"
          "Plays a MOD file through the show's music player on the virtual sound card.\n\n"
-         "  --wav OUT.wav       render to a 48 kHz 16-bit stereo WAV file, as fast as possible\n"
+         "  --wav OUT.wav       render to a 16-bit stereo WAV file, as fast as possible\n"
+         "  --rate card|44100|48000  the WAV file's rate (default card): card writes the very\n"
+         "                      frames the card's DAC produced, at its own rate (617,400 Hz /\n"
+         "                      active voices: 30,870 Hz for the player's 20), stated in the\n"
+         "                      header; 44100 or 48000 converts them with a band-limited\n"
+         "                      (80-tap windowed-sinc) resampler\n"
          "  --seconds N         play N seconds (default: the order list once, then a fade-out)\n"
          "  --ticks OUT.tsv     write the sequencer state at every song tick\n"
          "  --machine 486|isa|instant  the speed of the virtual PC's buses (default 486)\n"

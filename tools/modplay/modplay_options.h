@@ -13,12 +13,16 @@
 
 namespace modplay {
 
+// --rate card: the WAV file holds the card's own output frames, at the card's rate.
+constexpr int kCardRate = 0;
+
 struct ModplayOptions {
   bool help = false;
   std::filesystem::path module_file;
   std::optional<std::filesystem::path> wav_file;    // render headless into this file
   std::optional<std::filesystem::path> ticks_file;  // the sequencer state at every tick
   std::optional<int64_t> length_ps;                 // --seconds; none: the order list once
+  int wav_rate_hz = kCardRate;                      // --rate: the WAV file's rate
   pc::CostProfileId profile = pc::CostProfileId::k486;
 };
 
