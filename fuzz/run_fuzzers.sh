@@ -10,7 +10,7 @@ seconds=${1:-60}
 build=${2:-build-fuzz}
 mods=../shared/data/mods
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUIRN_SANITIZE=ON \
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUIRN_SANITIZE=address,undefined \
   -DQUIRN_FUZZ=ON -DQUIRN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target module_fuzz store_fuzz png_import_fuzz
 # The forged modules and pictures add seeds; without them the other seeds still serve.

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the show need, if any are missing.
+# Installs the Debian packages the build, the tests and the show need, if any are missing:
+# clang and its runtime libraries build the fuzz targets (-fsanitize=fuzzer; python3 makes
+# some of their seeds), Xvfb gives the window tests an X server.
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev fonts-dejavu-core
   console-data clang-format
+  clang libclang-rt-14-dev python3
+  xvfb xauth
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "host/options.h"
 #include "host/package_check.h"
 #include "host/recorders.h"
+#include "host/stop_signals.h"
 #include "host/window_host.h"
 
 namespace {
@@ -19,6 +20,9 @@ constexpr int kFailureExitCode = 1;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First of all, so that a stop signal at any moment ends the run cleanly (a run polls for
+  // it at frame boundaries) and a vanished terminal or pipe is a failed write, not a kill.
+  host::InstallStopSignals();
   const std::optional<std::filesystem::path> executable = host::RunningExecutable();
   if (!executable) {
     std::fprintf(stderr, "quirn: cannot find the program's own file\n");

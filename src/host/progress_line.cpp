@@ -95,8 +95,10 @@ std::string FormatProgress(const ProgressView& view, size_t width) {
   return line;
 }
 
-ProgressLine::ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps)
+ProgressLine::ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps,
+                           Clock::duration redraw_interval)
     : out_(out),
+      redraw_interval_(redraw_interval),
       gate_(gate),
       estimate_(static_cast<int>(PartSequence().size()), until_ps),
       part_count_(static_cast<int>(PartSequence().size())),
@@ -115,9 +117,10 @@ void ProgressLine::OnDemoEvent(const pc::DemoEvent& event) {
 }
 
 void ProgressLine::OnFrameBoundary(int64_t time_ps) {
+  if (failed_) return;
   const Clock::time_point now = Clock::now();
   if (now < next_draw_) return;
-  next_draw_ = now + kRedrawInterval;
+  next_draw_ = now + redraw_interval_;
   Draw(time_ps, now);
 }
 
@@ -148,16 +151,23 @@ void ProgressLine::Draw(int64_t time_ps, Clock::time_point now) {
     view.left_s = static_cast<double>(view.expected_end_ps - time_ps) /
                   static_cast<double>(pc::kPsPerSecond) / speed_;
   }
-  const std::string line = FormatProgress(view, TerminalWidth(out_));
-  std::fprintf(out_, "\r%s\033[K", line.c_str());
-  std::fflush(out_);
-  drawn_ = true;
+  const std::string line = "\r" + FormatProgress(view, TerminalWidth(out_)) + "\033[K";
+  Write(line.c_str());
+  drawn_ = !failed_;
+}
+
+void ProgressLine::Write(const char* text) {
+  // A terminal that has gone away fails every write (EIO after a hang-up, EPIPE for a
+  // closed pipe); one failure is enough to stop trying.
+  if (std::fputs(text, out_) < 0 || std::fflush(out_) != 0) {
+    failed_ = true;
+    std::clearerr(out_);
+  }
 }
 
 void ProgressLine::Finish() {
-  if (!drawn_) return;
-  std::fputs("\r\033[K", out_);
-  std::fflush(out_);
+  if (!drawn_ || failed_) return;
+  Write("\r\033[K");
   drawn_ = false;
 }
 

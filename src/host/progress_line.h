@@ -68,18 +68,25 @@ class ProgressLine : public pc::MachineObserver {
   using Clock = std::chrono::steady_clock;
   static constexpr Clock::duration kRedrawInterval = std::chrono::milliseconds(250);
 
-  // out: a terminal. gate may be null (no seeking).
-  ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps);
+  // out: a terminal. gate may be null (no seeking). A terminal that goes away (a write
+  // fails: EIO, EPIPE) gets nothing more; the run goes on.
+  ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps,
+               Clock::duration redraw_interval = kRedrawInterval);
 
   void OnFrameBoundary(int64_t time_ps) override;
   void OnDemoEvent(const pc::DemoEvent& event) override;
   // The run is over: the line is cleared so that what follows starts on a clean line.
   void Finish();
+  // A write to the terminal failed; nothing is written after it.
+  bool failed() const { return failed_; }
 
  private:
   void Draw(int64_t time_ps, Clock::time_point now);
+  // Writes text and flushes it; remembers a failure.
+  void Write(const char* text);
 
   std::FILE* out_;
+  Clock::duration redraw_interval_;
   const SeekGate* gate_;
   ShowEstimate estimate_;
   int part_count_ = 0;
@@ -92,6 +99,7 @@ class ProgressLine : public pc::MachineObserver {
   int64_t last_draw_ps_ = 0;
   double speed_ = 0;
   bool drawn_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace host

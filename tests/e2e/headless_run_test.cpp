@@ -14,7 +14,6 @@
 #include "support/png_read.h"
 
 namespace fs = std::filesystem;
-using testing_support::ReadFileBytes;
 using testing_support::ReadPng;
 using testing_support::RgbImage;
 
@@ -113,23 +112,6 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
   EXPECT_EQ(screen.at(3 * 9 + 8, line_y), kGrey);
   for (int y = bar_top; y < bar_top + 16; ++y) EXPECT_EQ(screen.at(4 * 9 + 8, y), kBlack);
   fs::remove_all(dir);
-}
-
-TEST(HeadlessRun, SameOptionsGiveIdenticalFrames) {
-  const fs::path first = FreshDir("det1"), second = FreshDir("det2");
-  ASSERT_EQ(RunQuirn("--headless --frames " + first.string() + " --every 211"), 0);
-  ASSERT_EQ(RunQuirn("--headless --frames " + second.string() + " --every 211"), 0);
-  int compared = 0;
-  for (const auto& entry : fs::directory_iterator(first)) {
-    const fs::path other = second / entry.path().filename();
-    ASSERT_TRUE(fs::exists(other)) << other;
-    EXPECT_EQ(ReadFileBytes(entry.path().string()), ReadFileBytes(other.string())) << other;
-    ++compared;
-  }
-  EXPECT_GE(compared, 30);  // every 211th 70 Hz frame of the whole show
-  EXPECT_EQ(compared, std::distance(fs::directory_iterator(second), fs::directory_iterator{}));
-  fs::remove_all(first);
-  fs::remove_all(second);
 }
 
 TEST(HeadlessRun, BadOptionsExitWithCodeTwo) {

@@ -1,8 +1,13 @@
 // The built program run headless from the command line: exit codes, the files it writes,
-// --help, bad options, and the start-up check of the program file.
+// --help, bad options, and the start-up check of the program file; and the runner itself
+// stopped by a signal.
+#include "host/headless.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +15,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "host/recorders.h"
+#include "host/stop_signals.h"
 
 namespace {
 
@@ -79,6 +87,47 @@ TEST(Headless, ProgramWithoutItsPicturesRefusesToStart) {
                             std::to_string(size + 1'554'432) + " bytes (" + std::to_string(size) +
                             "-byte program image and a 1554432-byte picture store), found " +
                             std::to_string(size) + "\n");
+}
+
+TEST(Headless, AStopSignalEndsTheRunAndLeavesNoFiles) {
+  struct Case {
+    int signal;
+    int exit_code;
+  };
+  const Case kCases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  host::InstallStopSignals();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    const fs::path dir = FreshDir("stop");
+    fs::create_directories(dir);
+    host::Options options;
+    options.headless = true;
+    options.wav_file = dir / "show.wav";
+    options.timeline_file = dir / "run.json";
+    options.record_file = dir / "show.mkv";
+    std::string error;
+    ASSERT_TRUE(host::PrepareOutputs(options, error)) << error;
+    ASSERT_TRUE(fs::exists(dir / "show.wav"));
+    // Arrived before the run: it stops at its first frame boundary.
+    std::raise(c.signal);
+    ASSERT_TRUE(host::StopSignalled());
+    EXPECT_EQ(host::StopSignalNumber(), c.signal);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::RunHeadless(options, QUIRN_BINARY), c.exit_code);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quirn: interrupted; " + (dir / "show.mkv").string() + " not written\n" +
+                  "quirn: interrupted; " + (dir / "show.wav").string() + " not written\n" +
+                  "quirn: interrupted; " + (dir / "run.json").string() + " not written\n");
+    EXPECT_TRUE(fs::is_empty(dir));
+    host::ResetStopSignal();
+    EXPECT_FALSE(host::StopSignalled());
+    fs::remove_all(dir);
+  }
+  // Forgotten, the signal no longer stops a run.
+  host::Options options;
+  options.headless = true;
+  options.until_ps = 1'000'000'000'000;
+  EXPECT_EQ(host::RunHeadless(options, QUIRN_BINARY), 0);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
-// The progress line's estimate of the show's length from the part table and its layout.
+// The progress line's estimate of the show's length from the part table, its layout, and
+// a terminal that goes away under it.
 #include "host/progress_line.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include "pc/time.h"
 
@@ -75,6 +79,84 @@ TEST(ProgressLine, Layout) {
   for (const Case& c : kCases) EXPECT_EQ(FormatProgress(c.view, c.width), c.text) << c.name;
   EXPECT_EQ(FormatClock(0), "0:00.0");
   EXPECT_EQ(FormatClock(3599 * kS + 9 * kS / 10), "59:59.9");
+}
+
+// A stream whose writes are counted and fail from the failing_from-th on (0: never), as a
+// terminal's do once it has hung up.
+struct CountingTerminal {
+  int writes = 0;
+  int failing_from = 0;
+  std::string text;
+
+  static ssize_t Write(void* cookie, const char* data, size_t size) {
+    auto* terminal = static_cast<CountingTerminal*>(cookie);
+    ++terminal->writes;
+    if (terminal->failing_from > 0 && terminal->writes >= terminal->failing_from) {
+      errno = EIO;
+      return -1;
+    }
+    terminal->text.append(data, size);
+    return static_cast<ssize_t>(size);
+  }
+  std::FILE* Open() {
+    const cookie_io_functions_t functions{nullptr, &CountingTerminal::Write, nullptr, nullptr};
+    std::FILE* file = fopencookie(this, "w", functions);
+    setvbuf(file, nullptr, _IONBF, 0);  // as stderr
+    return file;
+  }
+};
+
+TEST(ProgressLine, StopsWritingAfterTheTerminalFails) {
+  struct Case {
+    const char* name;
+    int failing_from;     // the write call that fails first; 0: none does
+    int failed_at_frame;  // the redraw that saw it; 0: none
+  };
+  const Case kCases[] = {
+      {"a terminal that stays", 0, 0},
+      {"gone from the start", 1, 1},
+      {"gone after two lines", 3, 3},
+  };
+  for (const Case& c : kCases) {
+    CountingTerminal terminal;
+    terminal.failing_from = c.failing_from;
+    std::FILE* out = terminal.Open();
+    ASSERT_NE(out, nullptr);
+    // Redrawn at every frame boundary.
+    ProgressLine line(out, nullptr, 10 * kS, ProgressLine::Clock::duration::zero());
+    int failed_at_frame = 0;
+    int writes_then = 0;
+    for (int frame = 1; frame <= 5; ++frame) {
+      line.OnFrameBoundary(frame * kS);
+      if (line.failed() && failed_at_frame == 0) {
+        failed_at_frame = frame;
+        writes_then = terminal.writes;
+      }
+    }
+    line.Finish();
+    EXPECT_EQ(failed_at_frame, c.failed_at_frame) << c.name;
+    if (c.failed_at_frame > 0) {
+      // Neither the later redraws nor the clearing line tried the terminal again.
+      EXPECT_EQ(terminal.writes, writes_then) << c.name;
+    } else {
+      EXPECT_EQ(terminal.writes, 6) << c.name;  // five lines and the clearing one
+      EXPECT_NE(terminal.text.find("0:05.0 of 0:10.0 (50%)"), std::string::npos) << c.name;
+    }
+    std::fclose(out);
+  }
+}
+
+TEST(ProgressLine, DrawsOverItselfAndClearsAtTheEnd) {
+  CountingTerminal terminal;
+  std::FILE* out = terminal.Open();
+  ASSERT_NE(out, nullptr);
+  ProgressLine line(out, nullptr, 10 * kS, ProgressLine::Clock::duration::zero());
+  line.OnFrameBoundary(5 * kS);
+  line.Finish();
+  std::fclose(out);
+  EXPECT_EQ(terminal.text.rfind("\r", 0), 0u) << terminal.text;
+  EXPECT_NE(terminal.text.find("0:05.0 of 0:10.0 (50%)\033[K"), std::string::npos) << terminal.text;
+  EXPECT_EQ(terminal.text.substr(terminal.text.size() - 4), "\r\033[K");
 }
 
 }  // namespace
