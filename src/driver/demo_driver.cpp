@@ -7,7 +7,9 @@
 #include "driver/closing_screen.h"
 #include "driver/part_sequence.h"
 #include "modex/modex.h"
+#include "modex/mx_state.h"
 #include "music/music.h"
+#include "music/player_state.h"
 #include "pc/access.h"
 #include "pc/machine.h"
 #include "pc/services.h"
@@ -75,8 +77,24 @@ void FatalError(const char* message) {
 }
 
 namespace driver {
+namespace {
+
+// DOS loads a program with its data as the file holds it; here the demo's globals outlive
+// a run, so each run puts them back: a second show in one process (the soak, the contact
+// sheets) plays exactly as the first.
+void ResetProgramGlobals() {
+  ScreenWidth = 0;
+  ScreenHeight = 0;
+  ShadowPalette = nullptr;
+  MxResetState();
+  music::ResetPlayerState();
+  ResetPartGlobals();
+}
+
+}  // namespace
 
 int RunProgram(pc::Machine& machine, void (*entry)()) {
+  ResetProgramGlobals();
   pc::ScopedCurrentMachine current(machine);
   try {
     entry();

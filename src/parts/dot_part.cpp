@@ -26,6 +26,16 @@ int16_t Nearest(double value) {
   return static_cast<int16_t>(std::nearbyint(value));
 }
 
+}  // namespace
+
+void ClearDotRecords() {
+  for (auto& ring : Dots) {
+    for (DotRecord& dot : ring) dot = DotRecord{};
+  }
+}
+
+namespace {
+
 void Captions() {
   MxShowPage(0);
   MxClearPage(0);

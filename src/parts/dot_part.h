@@ -6,6 +6,8 @@
 #include <cstdint>
 
 void DotPart();
+// A fresh program run: the dot records as the program file holds them (zero).
+void ClearDotRecords();
 
 constexpr int kDotRings = 18;
 constexpr int kDotsPerRing = 36;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "host/headless.h"
 #include "host/options.h"
@@ -93,6 +94,34 @@ TEST(Soak, ShowAfterShowInOneProcessKeepsItsMemory) {
     EXPECT_LE(rss_kb, first_rss_kb + kMarginKb);
     EXPECT_LE(peak_kb, first_peak_kb + kMarginKb);
   }
+  fs::remove_all(dir);
+}
+
+// The demo's globals go back to their load values at each program start: a second run
+// in the same process sounds and looks exactly like the first.
+TEST(Soak, ASecondRunInOneProcessIsTheFirstOneAgain) {
+  const fs::path dir = fs::temp_directory_path() / ("quirn-rerun-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::string wav[2], timeline[2];
+  for (int run = 0; run < 2; ++run) {
+    host::Options options;
+    options.headless = true;
+    options.until_ps = 8 * pc::kPsPerSecond;
+    options.wav_file = dir / ("run" + std::to_string(run) + ".wav");
+    options.timeline_file = dir / ("run" + std::to_string(run) + ".json");
+    ASSERT_EQ(host::RunHeadless(options, QUIRN_BINARY), 0);
+    for (auto [path, out] : {std::pair{*options.wav_file, &wav[run]},
+                             std::pair{*options.timeline_file, &timeline[run]}}) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      *out = bytes.str();
+    }
+  }
+  ASSERT_GT(wav[0].size(), 8u * 48'000 * 4);
+  EXPECT_TRUE(wav[0] == wav[1]) << "the second run's sound differs";
+  EXPECT_EQ(timeline[0], timeline[1]);
   fs::remove_all(dir);
 }
 
