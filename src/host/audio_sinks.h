@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio_output.h"
+#include "host/gus_low_pass.h"
 #include "host/resampler.h"
 #include "host/wav_writer.h"
 #include "pc/observer.h"
@@ -16,35 +17,64 @@
 namespace host {
 
 // Frames of silence put ahead of the sound whenever the device has run dry, so that the
-// card's block-wise output (a block per flush) reaches the device as a steady stream.
+// card's block-wise output (a block per flush) reaches the device as a steady stream. The
+// window sizes it to the device's buffer instead.
 constexpr size_t kAudioLeadFrames = 2048;  // about 43 ms at 48 kHz
 // What the feed holds back while the ring is full before it gives up the oldest.
 constexpr size_t kAudioMaxPendingFrames = kAudioRateHz;
 
+// The sound after silence (the start, a pause, fast-forward, an underrun) fades in over
+// kAudioFadeFrames, so that it does not start with a click.
 class AudioFeed : public pc::MachineObserver {
  public:
-  explicit AudioFeed(AudioRing& ring) : ring_(ring), resampler_(kAudioRateHz) {}
+  // With a playout, Flush() also drops what the ring holds (the device's callback does it).
+  // low_pass: the card's analogue output stage (GusFilterForListening).
+  explicit AudioFeed(AudioRing& ring, Playout* playout = nullptr,
+                     size_t lead_frames = kAudioLeadFrames, bool low_pass = false)
+      : ring_(ring),
+        playout_(playout),
+        lead_frames_(lead_frames),
+        stage_(low_pass),
+        resampler_(kAudioRateHz) {}
 
   void OnAudio(const pc::AudioBlock& block) override;
   // Pushes what is held back into the ring, as far as it fits.
   void Drain();
+  // While muted, the card's blocks are dropped: nothing is queued.
+  void set_muted(bool muted) { muted_ = muted; }
+  bool muted() const { return muted_; }
+  // Drops what is held back, and asks the device to drop (fading out) what the ring holds.
+  void Flush();
   // Frames converted but not yet in the ring.
   size_t pending_frames() const { return (pending_.size() - pending_head_) / 2; }
+  // Everything queued ahead of the device: the ring and what is held back.
+  size_t queued_frames() const { return ring_.size() + pending_frames(); }
+  uint64_t pushed_frames() const { return pushed_frames_; }
   uint64_t dropped_frames() const { return dropped_frames_; }
 
  private:
+  void FadeIn(size_t first_value);
+
   AudioRing& ring_;
+  Playout* playout_;
+  size_t lead_frames_;
+  GusOutputStage stage_;
   Resampler resampler_;
   std::vector<int16_t> pending_;  // interleaved; pending_head_ values already pushed
   size_t pending_head_ = 0;
+  uint64_t pushed_frames_ = 0;
   uint64_t dropped_frames_ = 0;
+  int fade_in_done_ = kAudioFadeFrames;  // frames of the current fade-in already scaled
+  bool muted_ = false;
+  bool restart_ = false;  // flushed: the next sound starts with a lead-in and a fade-in
 };
 
 // The card's output for a whole run, resampled to kAudioRateHz. Virtual time 0 is the
 // file's first frame: output that starts later is preceded by silence.
 class WavRecorder : public pc::MachineObserver {
  public:
-  WavRecorder() : resampler_(kAudioRateHz) {}
+  // low_pass: the card's analogue output stage (GusFilterForLossless).
+  explicit WavRecorder(bool low_pass = false) : stage_(low_pass), resampler_(kAudioRateHz) {}
 
   // Creates the file; false with a one-line error() otherwise.
   bool Open(const std::filesystem::path& path);
@@ -57,6 +87,7 @@ class WavRecorder : public pc::MachineObserver {
  private:
   void Convert(int rate_hz, const int16_t* samples, size_t frame_count);
 
+  GusOutputStage stage_;
   Resampler resampler_;
   WavWriter writer_;
   std::vector<int16_t> converted_;

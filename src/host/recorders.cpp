@@ -89,14 +89,21 @@ void Recorders::Attach(pc::Machine& machine) {
     machine.AddObserver(progress_.get());
   }
   if (options_.wav_file) {
-    wav_ = std::make_unique<WavRecorder>();
+    wav_ = std::make_unique<WavRecorder>(GusFilterForLossless(options_));
     // A failure here is reported by Finish; the run itself goes on.
     wav_->Open(*options_.wav_file);
     gate_.AddWatcher(wav_.get(), SeekGate::AudioTime::kFromStart);
   }
   if (options_.record_file) {
     video_ = std::make_unique<VideoRecorder>(*options_.record_file, options_.record_size);
-    gate_.AddWatcher(video_.get());
+    // An .mp4 is for watching, an .mkv keeps the card's output as it is unless asked.
+    const bool lossless = MediaKindOf(*options_.record_file) == MediaKind::kMkv;
+    if (lossless ? GusFilterForLossless(options_) : GusFilterForListening(options_)) {
+      video_low_pass_ = std::make_unique<LowPassedObserver>(*video_);
+      gate_.AddWatcher(video_low_pass_.get());
+    } else {
+      gate_.AddWatcher(video_.get());
+    }
   }
   gate_.OnOpen([this, &machine] { StartWatching(machine); });
   // Last of the watchers' hosts, so that at power-on the VGA asks them all about frame 0.

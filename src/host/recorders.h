@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/audio_sinks.h"
+#include "host/gus_low_pass.h"
 #include "host/options.h"
 #include "host/progress_line.h"
 #include "host/seek.h"
@@ -78,6 +79,7 @@ class Recorders {
   std::unique_ptr<SnapshotRecorder> snapshots_;
   std::unique_ptr<WavRecorder> wav_;
   std::unique_ptr<VideoRecorder> video_;
+  std::unique_ptr<LowPassedObserver> video_low_pass_;  // the video's view with the filter on
   std::unique_ptr<RunLimit> limit_;
   std::unique_ptr<ProgressLine> progress_;
   std::FILE* progress_out_ = nullptr;

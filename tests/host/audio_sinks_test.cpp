@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include <filesystem>
@@ -58,6 +60,59 @@ TEST(AudioFeed, HoldsBackWhatTheRingCannotTakeAndDropsOnlyBeyondASecond) {
   for (int i = 0; i < 10; ++i) feed.OnAudio(Block(48'000, 0, block));
   EXPECT_LE(feed.pending_frames(), kAudioMaxPendingFrames);
   EXPECT_GT(feed.dropped_frames(), 0u);
+}
+
+TEST(AudioFeed, MutedQueuesNothingAndAfterAFlushTheSoundStartsAfreshFadingIn) {
+  auto ring = std::make_unique<AudioRing>();
+  Playout playout;
+  AudioFeed feed(*ring, &playout, 64);
+  const std::vector<int16_t> tone(2 * 4800, 9000);
+  feed.set_muted(true);
+  feed.OnAudio(Block(48'000, 0, tone));
+  EXPECT_EQ(feed.queued_frames(), 0u);
+  feed.set_muted(false);
+  feed.OnAudio(Block(48'000, 0, tone));
+  const uint64_t before_flush = feed.pushed_frames();
+  ASSERT_GT(before_flush, 4000u);
+  feed.Flush();
+  feed.OnAudio(Block(48'000, 0, tone));
+  // The device drops what came before the flush; then a lead-in of silence, a rise and the
+  // level.
+  std::vector<StereoFrame> out(before_flush);
+  playout.Fill(*ring, out.data(), int(before_flush), 0);
+  out.assign(64 + 2000, StereoFrame{});
+  ASSERT_EQ(FillAudio(*ring, out.data(), int(out.size())), int(out.size()));
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i].left, 0) << i;
+  for (int i = 65; i < 64 + kAudioFadeFrames; ++i) ASSERT_GE(out[i].left, out[i - 1].left) << i;
+  EXPECT_LT(out[64 + 10].left, 1000);
+  EXPECT_NEAR(out[64 + kAudioFadeFrames + 100].left, 9000, 30);
+}
+
+TEST(WavRecorder, TheCardsLowPassTakesTheTopOffOnlyWhenAskedFor) {
+  // A tone at 12 kHz, well above the corner, at the card's 30,870 Hz.
+  std::vector<int16_t> tone(2 * 30'870 / 2);
+  for (size_t i = 0; i < tone.size() / 2; ++i) {
+    tone[2 * i] = tone[2 * i + 1] = int16_t(10000 * std::sin(2 * M_PI * 12'000 * i / 30'870.0));
+  }
+  auto peak_of = [&](bool low_pass) {
+    const fs::path path =
+        fs::temp_directory_path() / ("quirn-lp-" + std::to_string(getpid()) + ".wav");
+    WavRecorder recorder(low_pass);
+    EXPECT_TRUE(recorder.Open(path));
+    recorder.OnAudio(Block(30'870, 0, tone));
+    EXPECT_TRUE(recorder.Finish());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    fs::remove(path);
+    int peak = 0;
+    for (size_t at = kWavHeaderBytes + 4 * 4800; at + 1 < bytes.size(); at += 4) {
+      peak =
+          std::max(peak, std::abs(int(int16_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8))));
+    }
+    return peak;
+  };
+  EXPECT_GT(peak_of(false), 9500);
+  EXPECT_LT(peak_of(true), 4000);  // about -9 dB
 }
 
 TEST(WavRecorder, WholeRunAlignedToVirtualTimeZero) {
