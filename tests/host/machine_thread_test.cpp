@@ -15,7 +15,6 @@
 #include "host/audio_sinks.h"
 #include "host/headless.h"
 #include "host/recorders.h"
-#include "music/player_state.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/time.h"
@@ -194,9 +193,6 @@ TEST(MachineThread, PauseAndFastForwardLeaveTheRecordingAsAHeadlessRunMakesIt) {
     options.wav_file = dir / (name + ".wav");
   };
 
-  // The player's state outlives a run in this process (the program itself runs once per
-  // process): each run here starts from the program's start.
-  music::ResetPlayerState();
   set_outputs("window");
   FrameBuffer frames;
   KeyRing keys;
@@ -221,7 +217,6 @@ TEST(MachineThread, PauseAndFastForwardLeaveTheRecordingAsAHeadlessRunMakesIt) {
   thread.Stop();  // joined: the machine (and the current-machine pointer) is gone
 
   set_outputs("headless");
-  music::ResetPlayerState();
   ASSERT_EQ(RunHeadless(options, QUIRN_BINARY), 0);
 
   EXPECT_EQ(testing_support::ReadFileBytes((dir / "window.wav").string()),
