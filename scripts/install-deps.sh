@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the show need, if any are missing:
 # clang and its runtime libraries build the fuzz targets (-fsanitize=fuzzer; python3 makes
-# some of their seeds), Xvfb gives the window tests an X server.
+# some of their seeds), Xvfb gives the window tests an X server (Mesa draws there, xdotool
+# types their keys).
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   console-data clang-format
   clang libclang-rt-14-dev python3
-  xvfb xauth
+  xvfb xauth xdotool libgl1-mesa-dri
 )
 
 missing=()
