@@ -6,7 +6,7 @@
 
 namespace host {
 
-void FrameScaler::Prepare(int source_width, int source_height, int width, int height) {
+void NearestMaps::Prepare(int source_width, int source_height, int width, int height) {
   if (source_width == source_width_ && source_height == source_height_ && width == width_ &&
       height == height_) {
     return;
@@ -27,15 +27,16 @@ void FrameScaler::Prepare(int source_width, int source_height, int width, int he
 
 void FrameScaler::Scale(const uint32_t* source, int source_width, int source_height, uint32_t* out,
                         int width, int height) {
-  Prepare(source_width, source_height, width, height);
-  const int* columns = columns_.data();
+  maps_.Prepare(source_width, source_height, width, height);
+  const int* columns = maps_.columns().data();
+  const std::vector<int>& rows = maps_.rows();
   for (int y = 0; y < height; ++y) {
     uint32_t* row = out + static_cast<size_t>(y) * width;
-    if (y > 0 && rows_[y] == rows_[y - 1]) {
+    if (y > 0 && rows[y] == rows[y - 1]) {
       std::memcpy(row, row - width, static_cast<size_t>(width) * sizeof(uint32_t));
       continue;
     }
-    const uint32_t* line = source + static_cast<size_t>(rows_[y]) * source_width;
+    const uint32_t* line = source + static_cast<size_t>(rows[y]) * source_width;
     for (int x = 0; x < width; ++x) row[x] = line[columns[x]];
   }
 }

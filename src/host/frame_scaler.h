@@ -8,6 +8,22 @@
 
 namespace host {
 
+// Which source column and row each output pixel takes; kept while the sizes stay the same.
+class NearestMaps {
+ public:
+  void Prepare(int source_width, int source_height, int width, int height);
+  const std::vector<int>& columns() const { return columns_; }  // source x per output x
+  const std::vector<int>& rows() const { return rows_; }        // source y per output y
+
+ private:
+  int source_width_ = 0;
+  int source_height_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<int> columns_;
+  std::vector<int> rows_;
+};
+
 class FrameScaler {
  public:
   // Scales a source_width x source_height image (0xRRGGBB) into out, width x height.
@@ -15,14 +31,7 @@ class FrameScaler {
              int height);
 
  private:
-  void Prepare(int source_width, int source_height, int width, int height);
-
-  int source_width_ = 0;
-  int source_height_ = 0;
-  int width_ = 0;
-  int height_ = 0;
-  std::vector<int> columns_;  // source x per output x
-  std::vector<int> rows_;     // source y per output y
+  NearestMaps maps_;
 };
 
 }  // namespace host

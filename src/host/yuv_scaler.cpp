@@ -55,50 +55,32 @@ Yuv Bt709FromRgb(uint32_t rgb) {
              Component(128, kVr, kVg, kVb, r, g, b, 0)};
 }
 
-void YuvScaler::Prepare(int source_width, int source_height, int width, int height) {
-  luma_.resize(static_cast<size_t>(source_width) * static_cast<size_t>(source_height));
-  if (source_width == source_width_ && source_height == source_height_ && width == width_ &&
-      height == height_) {
-    return;
-  }
-  source_width_ = source_width;
-  source_height_ = source_height;
-  width_ = width;
-  height_ = height;
-  columns_.resize(static_cast<size_t>(width));
-  for (int x = 0; x < width; ++x) {
-    columns_[x] = static_cast<int>(static_cast<int64_t>(x) * source_width / width);
-  }
-  rows_.resize(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    rows_[y] = static_cast<int>(static_cast<int64_t>(y) * source_height / height);
-  }
-}
-
 void YuvScaler::Scale(const uint32_t* source, int source_width, int source_height, int width,
                       int height, const YuvPlanes& planes) {
-  Prepare(source_width, source_height, width, height);
+  maps_.Prepare(source_width, source_height, width, height);
+  luma_.resize(static_cast<size_t>(source_width) * static_cast<size_t>(source_height));
   const size_t source_count = luma_.size();
   for (size_t i = 0; i < source_count; ++i) {
     const uint32_t rgb = source[i];
     luma_[i] = Component(16, kYr, kYg, kYb, Red(rgb), Green(rgb), Blue(rgb), 0);
   }
-  const int* columns = columns_.data();
+  const int* columns = maps_.columns().data();
+  const std::vector<int>& rows = maps_.rows();
   for (int y = 0; y < height; ++y) {
     uint8_t* row = planes.y + static_cast<std::ptrdiff_t>(y) * planes.y_stride;
-    if (y > 0 && rows_[y] == rows_[y - 1]) {
+    if (y > 0 && rows[y] == rows[y - 1]) {
       std::memcpy(row, row - planes.y_stride, static_cast<size_t>(width));
       continue;
     }
-    const uint8_t* line = luma_.data() + static_cast<size_t>(rows_[y]) * source_width;
+    const uint8_t* line = luma_.data() + static_cast<size_t>(rows[y]) * source_width;
     for (int x = 0; x < width; ++x) row[x] = line[columns[x]];
   }
   const int chroma_width = width / 2;
   for (int cy = 0; cy < height / 2; ++cy) {
     uint8_t* u_row = planes.u + static_cast<std::ptrdiff_t>(cy) * planes.u_stride;
     uint8_t* v_row = planes.v + static_cast<std::ptrdiff_t>(cy) * planes.v_stride;
-    const int top = rows_[2 * cy], bottom = rows_[2 * cy + 1];
-    if (cy > 0 && top == rows_[2 * cy - 2] && bottom == rows_[2 * cy - 1]) {
+    const int top = rows[2 * cy], bottom = rows[2 * cy + 1];
+    if (cy > 0 && top == rows[2 * cy - 2] && bottom == rows[2 * cy - 1]) {
       std::memcpy(u_row, u_row - planes.u_stride, static_cast<size_t>(chroma_width));
       std::memcpy(v_row, v_row - planes.v_stride, static_cast<size_t>(chroma_width));
       continue;

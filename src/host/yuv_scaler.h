@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/frame_scaler.h"
+
 namespace host {
 
 struct YuvPlanes {
@@ -33,11 +35,7 @@ class YuvScaler {
              const YuvPlanes& planes);
 
  private:
-  void Prepare(int source_width, int source_height, int width, int height);
-
-  int source_width_ = 0, source_height_ = 0, width_ = 0, height_ = 0;
-  std::vector<int> columns_;   // source x per output x
-  std::vector<int> rows_;      // source y per output y
+  NearestMaps maps_;
   std::vector<uint8_t> luma_;  // Y per source pixel
 };
 
