@@ -3,11 +3,9 @@
 // moments after the same scaling, a recording from a part on holds the frames of a full
 // run, and the failures are one line, exit code 1 and no file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "host/frame_scaler.h"
 #include "support/media_read.h"
 #include "support/png_read.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -37,15 +36,8 @@ struct RunResult {
 
 RunResult RunQuirn(const std::string& arguments) {
   RunResult result;
-  const std::string command = std::string(QUIRN_BINARY) + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_code = testing_support::RunCapturingOutput(
+      std::string(QUIRN_BINARY) + " " + arguments, result.output);
   return result;
 }
 

@@ -1,11 +1,9 @@
 // quirn-modplay's command line and its refusals (each bad call is one line and an exit code,
 // before any sound is made), and what its WAV files hold at each rate.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "music/music.h"
 #include "pc/gus/gus.h"
 #include "pc/machine.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -27,13 +26,8 @@ namespace fs = std::filesystem;
 const fs::path kModplay = fs::path(QUIRN_BUILD_DIR) / "quirn-modplay";
 
 int RunModplay(const std::string& arguments, std::string& output) {
-  FILE* pipe = popen((kModplay.string() + " " + arguments + " 2>&1 </dev/null").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::RunCapturingOutput(kModplay.string() + " " + arguments + " </dev/null",
+                                             output);
 }
 
 struct WavFile {

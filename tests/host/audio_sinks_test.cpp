@@ -3,11 +3,9 @@
 #include "host/audio_sinks.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "pc/time.h"
+#include "support/run_program.h"
 
 namespace host {
 namespace {
@@ -144,13 +143,7 @@ TEST(WavRecorder, WholeRunAlignedToVirtualTimeZero) {
 }
 
 int RunQuirn(const std::string& arguments, std::string& output) {
-  FILE* pipe = popen((std::string(QUIRN_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::RunCapturingOutput(std::string(QUIRN_BINARY) + " " + arguments, output);
 }
 
 TEST(HeadlessWav, WholeRunIsAValidFileAndAFailureIsOneLine) {

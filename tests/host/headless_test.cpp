@@ -4,12 +4,10 @@
 #include "host/headless.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +16,7 @@
 
 #include "host/recorders.h"
 #include "host/stop_signals.h"
+#include "support/run_program.h"
 
 namespace {
 
@@ -30,15 +29,7 @@ struct RunResult {
 
 RunResult RunCommand(const std::string& program, const std::string& arguments) {
   RunResult result;
-  const std::string command = program + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  std::array<char, 4096> buffer{};
-  size_t n = 0;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-    result.output.append(buffer.data(), n);
-  const int status = pclose(pipe);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_code = testing_support::RunCapturingOutput(program + " " + arguments, result.output);
   return result;
 }
 

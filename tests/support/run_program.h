@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,18 @@ inline Outcome RunProgram(const std::filesystem::path& program,
       WaitProgram(StartProgram(program, arguments, err_file, file_limit_bytes), timeout_s, &hung);
   if (hung) return {-1, "hung"};
   return {exit_code, ReadErrFile(err_file)};
+}
+
+// Runs a shell command line with stdout and stderr together in output (appended); the exit
+// code, or -1 for a signal or a command that could not be started.
+inline int RunCapturingOutput(const std::string& command_line, std::string& output) {
+  FILE* pipe = popen((command_line + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace testing_support
