@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "host/wav_writer.h"
+#include "host/audio/wav_writer.h"
 #include "music/music.h"
 #include "pc/gus/gus.h"
 #include "pc/machine.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/resampler.h"
+#include "host/audio/resampler.h"
 #include "music/music.h"
 #include "pc/machine.h"
 

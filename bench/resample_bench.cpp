@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "host/resampler.h"
+#include "host/audio/resampler.h"
 
 namespace {
 

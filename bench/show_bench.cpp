@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "driver/demo_driver.h"
-#include "host/audio_sinks.h"
+#include "host/audio/audio_sinks.h"
 #include "pc/access.h"
 #include "pc/machine.h"
 

@@ -16,7 +16,7 @@
 
 #include "driver/picture_loader.h"
 #include "driver/picture_store.h"
-#include "host/package_check.h"
+#include "host/app/package_check.h"
 #include "modex/modex.h"
 #include "modex/mx_state.h"
 #include "pc/heap.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/frame_scaler.h"
+#include "host/record/frame_scaler.h"
 #include "support/media_read.h"
 #include "support/png_read.h"
 #include "support/run_program.h"

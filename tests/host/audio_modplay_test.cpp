@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_sinks.h"
+#include "host/audio/audio_sinks.h"
 #include "music/music.h"
 #include "pc/gus/gus.h"
 #include "pc/machine.h"

@@ -1,7 +1,7 @@
 // The audio callback's work: samples from the ring first, silence for the rest; a flush
 // fades out and drops exactly what was queued before it; the callback's account; and how
 // the latency is split between the device and the ring.
-#include "host/audio_output.h"
+#include "host/audio/audio_output.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Pacing to the sound device: when the machine may go on, how long it waits, when the
 // device counts as stalled and when the sound is about to run dry.
-#include "host/audio_pacer.h"
+#include "host/audio/audio_pacer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The observers that carry the card's output away: into the device ring with a lead-in of
 // silence, and into a WAV file aligned to virtual time 0.
-#include "host/audio_sinks.h"
+#include "host/audio/audio_sinks.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

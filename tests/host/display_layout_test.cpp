@@ -1,6 +1,6 @@
 // The picture rectangle for window, frame, scale and aspect; the opening sizes; the CPU
 // scaler's taps and pixels; the crt filter's beam lines.
-#include "host/display_layout.h"
+#include "host/window/display_layout.h"
 
 #include <gtest/gtest.h>
 

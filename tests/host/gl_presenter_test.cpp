@@ -2,8 +2,8 @@
 // (Mesa), on a 3.3 core and a 2.1 context: exact pixels at whole factors, coverage-blended
 // seams for sharp bilinear, scanline gaps and bright line centres for crt, and a texture
 // that follows the frame's size. Skipped without Xvfb or OpenGL.
-#include "host/gl_presenter.h"
-#include "host/library_allocations.h"
+#include "host/window/gl_presenter.h"
+#include "host/window/library_allocations.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // untouched, the top octave clearly down, and the same stream whether filtered whole or in
 // blocks; the stage leaves blocks alone when it is off, and a sink behind LowPassedObserver
 // gets everything else unchanged.
-#include "host/gus_low_pass.h"
+#include "host/audio/gus_low_pass.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The built program run headless from the command line: exit codes, the files it writes,
 // --help, bad options, and the start-up check of the program file; and the runner itself
 // stopped by a signal.
-#include "host/headless.h"
+#include "host/headless/headless.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/recorders.h"
-#include "host/stop_signals.h"
+#include "host/session/recorders.h"
+#include "host/session/stop_signals.h"
 #include "support/run_program.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The JSON writer: separators, escapes and virtual seconds.
-#include "host/json_writer.h"
+#include "host/files/json_writer.h"
 
 #include <gtest/gtest.h>
 

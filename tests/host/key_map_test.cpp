@@ -1,6 +1,6 @@
 // The key table: BIOS ASCII and scan codes of a US keyboard, with the modifiers applied as
 // the BIOS applies them.
-#include "host/key_map.h"
+#include "host/window/key_map.h"
 
 #include <SDL_keyboard.h>
 #include <gtest/gtest.h>

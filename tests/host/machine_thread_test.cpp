@@ -2,7 +2,7 @@
 // the triple buffer, keys in at frame boundaries, pause and fast-forward at frame boundaries
 // (with the sound muted and flushed), the stop, and that none of these change what a
 // recording of the run contains.
-#include "host/machine_thread.h"
+#include "host/window/machine_thread.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,9 +12,9 @@
 #include <memory>
 #include <thread>
 
-#include "host/audio_sinks.h"
-#include "host/headless.h"
-#include "host/recorders.h"
+#include "host/audio/audio_sinks.h"
+#include "host/headless/headless.h"
+#include "host/session/recorders.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/time.h"

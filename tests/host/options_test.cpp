@@ -1,5 +1,5 @@
 // The command line: what good ones turn into, and that every bad one is one line of error.
-#include "host/options.h"
+#include "host/cli/options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The program-file check on fabricated ELF files: too short, exact, extra bytes, not ELF,
 // both ELF classes and byte orders, and a real linked program.
-#include "host/package_check.h"
+#include "host/app/package_check.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // PNG snapshots written and read back through libpng: size and every pixel.
-#include "host/png_writer.h"
+#include "host/files/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

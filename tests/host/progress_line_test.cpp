@@ -1,6 +1,6 @@
 // The progress line's estimate of the show's length from the part table, its layout, and
 // a terminal that goes away under it.
-#include "host/progress_line.h"
+#include "host/session/progress_line.h"
 
 #include <gtest/gtest.h>
 

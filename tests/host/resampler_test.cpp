@@ -1,7 +1,7 @@
 // The card-rate to device-rate converter: pitch and level kept, no seams between blocks,
 // every input frame used, the band passed and its images stopped at 44.1 and 48 kHz, and a
 // rate change taking effect from its block on.
-#include "host/resampler.h"
+#include "host/audio/resampler.h"
 
 #include <gtest/gtest.h>
 

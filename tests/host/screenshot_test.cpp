@@ -1,6 +1,6 @@
 // F12's screenshots: numbered names that skip files already there, the 1600x1200 nearest
 // neighbour picture, one line per picture, and a failure as one line.
-#include "host/screenshot.h"
+#include "host/window/screenshot.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // the watchers see whole frames, later boundaries, the sound from the start on (trimmed,
 // and shifted for those that count from the start) and the demo's events; on a machine,
 // the frames watched from a part on are the frames a full run shows there.
-#include "host/seek.h"
+#include "host/session/seek.h"
 
 #include <gtest/gtest.h>
 

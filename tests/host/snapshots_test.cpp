@@ -1,6 +1,6 @@
 // Snapshot selection on a synthetic frame sequence: the frame on screen at each time, the
 // few frames asked for, every Nth frame, and the final screen after the program ends.
-#include "host/snapshots.h"
+#include "host/record/snapshots.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The single-producer ring: order, capacity, and a producer and consumer on two threads
 // passing a long sequence without loss or reordering.
-#include "host/spsc_ring.h"
+#include "host/audio/spsc_ring.h"
 
 #include <gtest/gtest.h>
 

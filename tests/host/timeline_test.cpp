@@ -1,6 +1,6 @@
 // The timeline of a synthetic run: parts, nested transitions, pages and keys counted where
 // they happened, modules, and the JSON text.
-#include "host/timeline.h"
+#include "host/record/timeline.h"
 
 #include <gtest/gtest.h>
 

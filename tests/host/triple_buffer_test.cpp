@@ -1,6 +1,6 @@
 // The triple buffer: the newest published slot wins, nothing is seen twice, and a writer
 // and reader on two threads never see a slot being written.
-#include "host/triple_buffer.h"
+#include "host/window/triple_buffer.h"
 
 #include <gtest/gtest.h>
 

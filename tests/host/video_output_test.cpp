@@ -2,8 +2,8 @@
 // rasteriser): the opening size per aspect and scale, OpenGL only for crt there, the present
 // mode's swap interval, the CPU scaler's picture and bars in the window surface, and the
 // one line about crt when OpenGL cannot be loaded at all. Skipped without Xvfb.
-#include "host/video_output.h"
-#include "host/library_allocations.h"
+#include "host/window/video_output.h"
+#include "host/window/library_allocations.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

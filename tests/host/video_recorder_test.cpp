@@ -1,7 +1,7 @@
 // The video recorder fed frames and card blocks directly, its files decoded with the FFmpeg
 // libraries: every frame once at its own time, pixels exact in the lossless file, sound
 // sample-exact against the pictures, the native size, and the failures that leave no file.
-#include "host/video_recorder.h"
+#include "host/record/video_recorder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_sinks.h"
+#include "host/audio/audio_sinks.h"
 #include "pc/time.h"
 #include "support/media_read.h"
 #include "support/png_read.h"

@@ -1,7 +1,7 @@
 // The WAV file: its header fields, the sizes filled in at the end, the samples as written,
 // the one-line failures in the caller's name; and the card's output recorded into one, at the
 // card's own rate or converted.
-#include "host/wav_writer.h"
+#include "host/audio/wav_writer.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,7 +14,7 @@
 #include <numbers>
 #include <vector>
 
-#include "host/audio_sinks.h"
+#include "host/audio/audio_sinks.h"
 #include "pc/time.h"
 
 namespace host {

@@ -1,13 +1,13 @@
 // The H.264 picture's planes: BT.709 limited-range colours, nearest-neighbour luma, chroma
 // as the 2x2 average of the scaled picture.
-#include "host/yuv_scaler.h"
+#include "host/record/yuv_scaler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "host/frame_scaler.h"
+#include "host/record/frame_scaler.h"
 
 namespace host {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/png_writer.h"
+#include "host/files/png_writer.h"
 #include "part_fixture.h"
 #include "pc/observer.h"
 #include "pc/services.h"

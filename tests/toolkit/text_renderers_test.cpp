@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/files/png_writer.h"
 #include "modex/modex.h"
 #include "modex/mx_state.h"
 #include "pc/machine.h"

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/audio_output.h"
-#include "host/audio_sinks.h"
-#include "host/wav_writer.h"
+#include "host/audio/audio_output.h"
+#include "host/audio/audio_sinks.h"
+#include "host/audio/wav_writer.h"
 #include "modplay_options.h"
 #include "module_probe.h"
 #include "pc/gus/gus.h"

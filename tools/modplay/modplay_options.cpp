@@ -2,7 +2,7 @@
 // "--name value" or "--name=value".
 #include "modplay_options.h"
 
-#include "host/options.h"
+#include "host/cli/options.h"
 
 namespace modplay {
 namespace {

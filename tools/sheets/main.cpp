@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "driver/demo_driver.h"
-#include "host/options.h"
-#include "host/png_writer.h"
-#include "host/recorders.h"
+#include "host/cli/options.h"
+#include "host/files/png_writer.h"
+#include "host/session/recorders.h"
 #include "pc/cost_profile.h"
 #include "pc/machine.h"
 #include "pc/observer.h"

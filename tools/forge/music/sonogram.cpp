@@ -6,7 +6,7 @@
 #include <complex>
 
 #include "forge/music/render_check.h"
-#include "host/png_writer.h"
+#include "host/files/png_writer.h"
 
 namespace forge {
 

@@ -1,0 +1,56 @@
+// quirn: checks its own file, reads the command line and plays the show in a window or
+// runs it headless.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/headless/headless.h"
+#include "host/cli/options.h"
+#include "host/app/package_check.h"
+#include "host/session/recorders.h"
+#include "host/session/stop_signals.h"
+#include "host/window/window_host.h"
+
+namespace {
+
+constexpr int kUsageExitCode = 2;
+constexpr int kFailureExitCode = 1;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all, so that a stop signal at any moment ends the run cleanly (a run polls for
+  // it at frame boundaries) and a vanished terminal or pipe is a failed write, not a kill.
+  host::InstallStopSignals();
+  const std::optional<std::filesystem::path> executable = host::RunningExecutable();
+  if (!executable) {
+    std::fprintf(stderr, "quirn: cannot find the program's own file\n");
+    return kFailureExitCode;
+  }
+  // The pictures live at the end of this file; without all of them there is no show.
+  const host::PackageCheck package = host::CheckPackage(*executable);
+  if (!package.ok) {
+    std::fprintf(stderr, "%s\n", package.message.c_str());
+    return kFailureExitCode;
+  }
+
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const host::ParseResult parsed = host::ParseOptions(arguments);
+  if (!parsed.ok()) {
+    std::fprintf(stderr, "%s\n", parsed.error.c_str());
+    return kUsageExitCode;
+  }
+  const host::Options& options = parsed.options;
+  if (options.help) {
+    std::fputs(host::HelpText().c_str(), stdout);
+    return 0;
+  }
+  std::string error;
+  if (!host::PrepareOutputs(options, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return kFailureExitCode;
+  }
+  return options.headless ? host::RunHeadless(options, *executable)
+                          : host::RunWindow(options, *executable);
+}

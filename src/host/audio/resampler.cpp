@@ -1,0 +1,346 @@
+// The converter: a polyphase filter whose phases are a Kaiser-windowed sinc (80 taps when
+// converting up, beta 10) at the output frames' fractional input positions. Like
+// libsamplerate's medium sinc it is flat to about 84 % of the narrower rate's band (-2 dB at
+// 90 %) and stops at the Nyquist frequency, where images and aliases are more than 100 dB
+// down (105-125 dB for tones in the passband), about the 16-bit output's own floor. For a
+// ratio of small terms (the card's 30,870 Hz to 48 kHz is 1600/1029, to 44.1 kHz 10/7) every
+// output frame has its own exact phase, stored in the order the outputs use them; other
+// ratios blend the two nearest of 4096 phases. The arithmetic is the same, in the same order,
+// with or without AVX, so the output is the same on every host.
+#include "host/audio/resampler.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <numeric>
+
+namespace host {
+namespace {
+
+constexpr int kHalfTapsUp = 40;  // taps each side of the position when converting up
+constexpr double kKaiserBeta = 10.0;
+// The cutoff, as a fraction of the narrower rate's Nyquist frequency: the window's
+// transition band (0.16 of that band at 80 taps and this beta) ends at the Nyquist
+// frequency, so nothing of the input comes back as an image or alias.
+constexpr double kCutoff = 0.92;
+constexpr uint64_t kMaxPhases = 4096;
+
+// The zeroth-order modified Bessel function of the first kind, by its power series.
+double BesselI0(double x) {
+  double sum = 1, term = 1;
+  for (int k = 1; k < 64 && term > 1e-17 * sum; ++k) {
+    term *= (x / (2 * k)) * (x / (2 * k));
+    sum += term;
+  }
+  return sum;
+}
+
+// The impulse response at distance x (in input frames) from the output position: a sinc
+// cut off at cutoff (1 = the input's Nyquist frequency), windowed to half_taps each side.
+double Kernel(double x, double cutoff, int half_taps) {
+  const double r = x / half_taps;
+  if (r <= -1 || r >= 1) return 0;
+  const double window = BesselI0(kKaiserBeta * std::sqrt(1 - r * r)) / BesselI0(kKaiserBeta);
+  const double t = std::numbers::pi * cutoff * x;
+  return cutoff * (t == 0 ? 1.0 : std::sin(t) / t) * window;
+}
+
+// Both channels' dot products with one phase's coefficients. Sixteen lanes of partial sums,
+// added in a fixed order: the plain and the AVX versions round identically.
+struct StereoSum {
+  float left, right;
+};
+
+float ReduceLanes(const float* a) {
+  return ((a[0] + a[4]) + (a[1] + a[5])) + ((a[2] + a[6]) + (a[3] + a[7]));
+}
+
+StereoSum DotPlain(const float* coefs, const float* left, const float* right, int taps) {
+  float l0[8] = {}, l1[8] = {}, r0[8] = {}, r1[8] = {};
+  for (int k = 0; k < taps; k += 16) {
+    for (int j = 0; j < 8; ++j) {
+      l0[j] += coefs[k + j] * left[k + j];
+      l1[j] += coefs[k + 8 + j] * left[k + 8 + j];
+      r0[j] += coefs[k + j] * right[k + j];
+      r1[j] += coefs[k + 8 + j] * right[k + 8 + j];
+    }
+  }
+  for (int j = 0; j < 8; ++j) {
+    l0[j] += l1[j];
+    r0[j] += r1[j];
+  }
+  return {ReduceLanes(l0), ReduceLanes(r0)};
+}
+
+// Two outputs at once, one window each: their sums interleave, so neither waits on the other's
+// additions. No FMA: a fused multiply-add would round differently from the plain version.
+struct Window {
+  const float* coefs;
+  const float* left;
+  const float* right;
+};
+
+void DotPairPlain(const Window& a, const Window& b, int taps, StereoSum* sums) {
+  sums[0] = DotPlain(a.coefs, a.left, a.right, taps);
+  sums[1] = DotPlain(b.coefs, b.left, b.right, taps);
+}
+
+__attribute__((target("avx"))) inline __m128 QuarterSums(__m256 low, __m256 high) {
+  const __m256 lanes = _mm256_add_ps(low, high);
+  return _mm_add_ps(_mm256_castps256_ps128(lanes), _mm256_extractf128_ps(lanes, 1));
+}
+
+// The four sums (left and right of a, left and right of b) in one vector.
+__attribute__((target("avx"))) inline __m128 DotPairAvxSums(const Window& a, const Window& b,
+                                                            int taps) {
+  __m256 al0 = _mm256_setzero_ps(), al1 = al0, ar0 = al0, ar1 = al0;
+  __m256 bl0 = al0, bl1 = al0, br0 = al0, br1 = al0;
+  for (int k = 0; k < taps; k += 16) {
+    const __m256 ac0 = _mm256_loadu_ps(a.coefs + k);
+    const __m256 ac1 = _mm256_loadu_ps(a.coefs + k + 8);
+    const __m256 bc0 = _mm256_loadu_ps(b.coefs + k);
+    const __m256 bc1 = _mm256_loadu_ps(b.coefs + k + 8);
+    al0 = _mm256_add_ps(al0, _mm256_mul_ps(ac0, _mm256_loadu_ps(a.left + k)));
+    al1 = _mm256_add_ps(al1, _mm256_mul_ps(ac1, _mm256_loadu_ps(a.left + k + 8)));
+    ar0 = _mm256_add_ps(ar0, _mm256_mul_ps(ac0, _mm256_loadu_ps(a.right + k)));
+    ar1 = _mm256_add_ps(ar1, _mm256_mul_ps(ac1, _mm256_loadu_ps(a.right + k + 8)));
+    bl0 = _mm256_add_ps(bl0, _mm256_mul_ps(bc0, _mm256_loadu_ps(b.left + k)));
+    bl1 = _mm256_add_ps(bl1, _mm256_mul_ps(bc1, _mm256_loadu_ps(b.left + k + 8)));
+    br0 = _mm256_add_ps(br0, _mm256_mul_ps(bc0, _mm256_loadu_ps(b.right + k)));
+    br1 = _mm256_add_ps(br1, _mm256_mul_ps(bc1, _mm256_loadu_ps(b.right + k + 8)));
+  }
+  // ReduceLanes' order for all four sums at once: lanes j and j + 4, then neighbours.
+  const __m128 a_pairs = _mm_hadd_ps(QuarterSums(al0, al1), QuarterSums(ar0, ar1));
+  const __m128 b_pairs = _mm_hadd_ps(QuarterSums(bl0, bl1), QuarterSums(br0, br1));
+  return _mm_hadd_ps(a_pairs, b_pairs);
+}
+
+__attribute__((target("avx"))) void DotPairAvx(const Window& a, const Window& b, int taps,
+                                               StereoSum* sums) {
+  alignas(16) float out[4];
+  _mm_store_ps(out, DotPairAvxSums(a, b, taps));
+  sums[0] = {out[0], out[1]};
+  sums[1] = {out[2], out[3]};
+}
+
+using DotPairFunction = void (*)(const Window&, const Window&, int, StereoSum*);
+
+DotPairFunction ChooseDotPair() {
+  static const DotPairFunction dot = __builtin_cpu_supports("avx") ? DotPairAvx : DotPairPlain;
+  return dot;
+}
+
+// Rounded to the nearest (ties to even, the CPU's default), without a branch.
+int16_t ToSample(float value) {
+  const float clamped = std::min(std::max(value, -32768.0f), 32767.0f);
+  return static_cast<int16_t>(_mm_cvtss_si32(_mm_set_ss(clamped)));
+}
+
+// A run of outputs with exact phases: the table rows in order from row, the window moving on
+// by advance[row] frames after each, until count outputs are made or the window would pass
+// the end of the history. Returns the outputs made; row and head follow them.
+struct ExactRun {
+  const float* table;
+  const uint32_t* advance;
+  const float* left;
+  const float* right;
+  size_t available;
+  uint64_t rows;
+  int taps;
+};
+
+inline Window WindowAt(const ExactRun& run, uint64_t row, size_t head) {
+  return {run.table + row * static_cast<size_t>(run.taps), run.left + head, run.right + head};
+}
+
+uint64_t RunExactPlain(const ExactRun& run, uint64_t count, uint64_t& row, size_t& head,
+                       int16_t* out) {
+  const size_t taps = static_cast<size_t>(run.taps);
+  uint64_t made = 0;
+  for (; made < count && head + taps <= run.available; ++made) {
+    const Window window = WindowAt(run, row, head);
+    const StereoSum sum = DotPlain(window.coefs, window.left, window.right, run.taps);
+    out[2 * made] = ToSample(sum.left);
+    out[2 * made + 1] = ToSample(sum.right);
+    head += run.advance[row];
+    if (++row == run.rows) row = 0;
+  }
+  return made;
+}
+
+__attribute__((target("avx"))) uint64_t RunExactAvx(const ExactRun& run, uint64_t count,
+                                                    uint64_t& row, size_t& head, int16_t* out) {
+  const size_t taps = static_cast<size_t>(run.taps);
+  const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+  uint64_t made = 0;
+  while (made < count && head + taps <= run.available) {
+    // Two outputs at a time where the second one's window is there too.
+    const uint64_t row_b = row + 1 == run.rows ? 0 : row + 1;
+    const size_t head_b = head + run.advance[row];
+    const bool pair = made + 1 < count && head_b + taps <= run.available;
+    const Window a = WindowAt(run, row, head);
+    const __m128 sums = DotPairAvxSums(a, pair ? WindowAt(run, row_b, head_b) : a, run.taps);
+    // Clamped, rounded as ToSample rounds (the CPU's default, ties to even), packed.
+    const __m128i whole = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(sums, low), high));
+    const __m128i samples = _mm_packs_epi32(whole, whole);
+    if (pair) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * made), samples);
+      head = head_b + run.advance[row_b];
+      row = row_b + 1 == run.rows ? 0 : row_b + 1;
+      made += 2;
+    } else {
+      const int both = _mm_cvtsi128_si32(samples);
+      std::memcpy(out + 2 * made, &both, sizeof(both));
+      head = head_b;
+      row = row_b;
+      made += 1;
+    }
+  }
+  return made;
+}
+
+using ExactRunFunction = uint64_t (*)(const ExactRun&, uint64_t, uint64_t&, size_t&, int16_t*);
+
+ExactRunFunction ChooseExactRun() {
+  static const ExactRunFunction run = __builtin_cpu_supports("avx") ? RunExactAvx : RunExactPlain;
+  return run;
+}
+
+}  // namespace
+
+Resampler::Resampler(int output_rate_hz) : output_rate_hz_(output_rate_hz) {}
+
+const char* Resampler::error() const {
+  return ok() ? "no error" : "the output rate must be positive";
+}
+
+void Resampler::Start(int input_rate_hz) {
+  input_rate_hz_ = input_rate_hz;
+  phase_ = 0;
+  row_ = 0;
+  stream_inputs_ = 0;
+  stream_outputs_ = 0;
+  if (input_rate_hz == table_rate_hz_) {
+    left_.assign(taps_ / 2 - 1, 0.0f);
+    right_.assign(taps_ / 2 - 1, 0.0f);
+    return;
+  }
+  table_rate_hz_ = input_rate_hz;
+  const uint64_t common = std::gcd(uint64_t(input_rate_hz), uint64_t(output_rate_hz_));
+  phases_ = uint64_t(output_rate_hz_) / common;
+  step_ = uint64_t(input_rate_hz) / common;
+  table_phases_ = std::min(phases_, kMaxPhases);
+
+  // Converting down, the band is the output's and the filter widens with the ratio.
+  const double ratio = std::min(1.0, double(output_rate_hz_) / input_rate_hz);
+  const double cutoff = kCutoff * ratio;
+  const int half = (static_cast<int>(std::ceil(kHalfTapsUp / ratio)) + 7) / 8 * 8;
+  taps_ = 2 * half;
+  table_.assign((table_phases_ + 1) * taps_, 0.0f);
+  const bool exact = table_phases_ == phases_;
+  // Exact phases: how far the window moves on after the output of each row.
+  advance_.assign(exact ? phases_ : 0, 0);
+  for (uint64_t row = 0; row < advance_.size(); ++row) {
+    advance_[row] = static_cast<uint32_t>((row * step_ % phases_ + step_) / phases_);
+  }
+  for (uint64_t row = 0; row <= table_phases_; ++row) {
+    // Exact phases are stored in the order the outputs use them (output n has phase
+    // n * step_ mod phases_), so the converter walks the table straight through.
+    const uint64_t p = exact ? row * step_ % phases_ : row;
+    const double fraction = double(p) / double(table_phases_);
+    float* coefs = table_.data() + row * taps_;
+    std::vector<double> kernel(taps_);
+    double sum = 0;
+    for (int k = 0; k < taps_; ++k) {
+      kernel[k] = Kernel(k - (half - 1) - fraction, cutoff, half);
+      sum += kernel[k];
+    }
+    // Each phase passes a constant exactly, so no phase adds a ripple at the output rate.
+    for (int k = 0; k < taps_; ++k) coefs[k] = static_cast<float>(kernel[k] / sum);
+  }
+  // Silence before the stream's first frame, as the first output's filter reaches back.
+  left_.assign(half - 1, 0.0f);
+  right_.assign(half - 1, 0.0f);
+}
+
+void Resampler::Process(int input_rate_hz, const int16_t* samples, size_t frame_count,
+                        std::vector<int16_t>& out) {
+  if (!ok() || frame_count == 0 || input_rate_hz <= 0) return;
+  if (input_rate_hz != input_rate_hz_) {
+    // Ending the old rate's stream at the change gives each of its frames its old spacing,
+    // so the output keeps time exactly across the change.
+    if (input_rate_hz_ != 0) Finish(out);
+    Start(input_rate_hz);
+  }
+  const size_t base = left_.size();
+  left_.resize(base + frame_count);
+  right_.resize(base + frame_count);
+  for (size_t i = 0; i < frame_count; ++i) {
+    left_[base + i] = samples[2 * i];
+    right_[base + i] = samples[2 * i + 1];
+  }
+  stream_inputs_ += frame_count;
+  input_frames_ += frame_count;
+  Produce(UINT64_MAX, out);
+}
+
+void Resampler::Finish(std::vector<int16_t>& out) {
+  if (!ok() || input_rate_hz_ == 0) return;
+  // Silence after the last frame lets the filter reach it; the stream ends with the output
+  // frame at or before the input's end.
+  left_.resize(left_.size() + taps_ / 2, 0.0f);
+  right_.resize(right_.size() + taps_ / 2, 0.0f);
+  Produce((stream_inputs_ * phases_ + step_ - 1) / step_, out);
+  input_rate_hz_ = 0;
+  left_.clear();
+  right_.clear();
+}
+
+void Resampler::Produce(uint64_t limit, std::vector<int16_t>& out) {
+  const size_t available = left_.size();
+  const size_t taps = static_cast<size_t>(taps_);
+  size_t head = 0;
+  size_t base = out.size();
+  const uint64_t room = available * phases_ / step_ + 2;
+  const uint64_t wanted = std::min(room, limit - stream_outputs_);
+  out.resize(base + 2 * wanted);
+  uint64_t produced = 0;
+  if (table_phases_ == phases_) {
+    const ExactRun run{table_.data(), advance_.data(), left_.data(), right_.data(),
+                       available,     phases_,         taps_};
+    produced = ChooseExactRun()(run, wanted, row_, head, out.data() + base);
+    base += 2 * produced;
+  } else {
+    // Between table phases: the two nearest, blended by the distance.
+    const DotPairFunction dot_pair = ChooseDotPair();
+    for (; produced < wanted && head + taps <= available; ++produced) {
+      const uint64_t scaled = phase_ * table_phases_;
+      const uint64_t q = scaled / phases_;
+      const float blend = float(scaled % phases_) / float(phases_);
+      const Window a{table_.data() + q * taps, left_.data() + head, right_.data() + head};
+      const Window b{table_.data() + (q + 1) * taps, left_.data() + head, right_.data() + head};
+      StereoSum ends[2];
+      dot_pair(a, b, taps_, ends);
+      out[base] = ToSample(ends[0].left + blend * (ends[1].left - ends[0].left));
+      out[base + 1] = ToSample(ends[0].right + blend * (ends[1].right - ends[0].right));
+      base += 2;
+      phase_ += step_;
+      while (phase_ >= phases_) {
+        phase_ -= phases_;
+        ++head;
+      }
+    }
+  }
+  out.resize(base);
+  stream_outputs_ += produced;
+  output_frames_ += produced;
+  // Keep only the history the next output reaches back into.
+  const size_t keep_from = std::min(head, available);
+  left_.erase(left_.begin(), left_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+  right_.erase(right_.begin(), right_.begin() + static_cast<std::ptrdiff_t>(keep_from));
+}
+
+}  // namespace host

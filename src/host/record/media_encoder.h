@@ -1,0 +1,118 @@
+// A video file written through the FFmpeg libraries: one picture stream and one stereo
+// sound stream, muxed into .mp4 (H.264 + AAC, for ordinary players and editors) or .mkv
+// (FFV1 + FLAC, lossless). It knows nothing of the machine: pictures arrive as 0xRRGGBB
+// pixels with their times, sound as 16-bit stereo frames at the stream's rate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/record/frame_scaler.h"
+#include "host/record/yuv_scaler.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVFrame;
+struct AVPacket;
+struct SwrContext;
+
+namespace host {
+
+enum class MediaKind { kMp4, kMkv };
+
+// The kind a file name asks for, by its extension (case-insensitive); nullopt otherwise.
+std::optional<MediaKind> MediaKindOf(const std::filesystem::path& path);
+
+struct MediaSettings {
+  MediaKind kind = MediaKind::kMkv;
+  int width = 0;
+  int height = 0;
+  // The shape of one stored pixel, so that players show the picture at 4:3.
+  int pixel_aspect_num = 1;
+  int pixel_aspect_den = 1;
+  int audio_rate_hz = 48000;
+  double nominal_fps = 70.0;  // a hint for the encoder's rate control; times rule
+};
+
+// The picture encoder a kind uses here: libx264 for .mp4 when the FFmpeg build has it,
+// otherwise the first other H.264 encoder that opens. Empty with a one-line reason in
+// error when there is none.
+struct EncoderChoice {
+  std::string video;
+  std::string audio;
+  std::string note;  // a fallback the viewer should know about
+};
+EncoderChoice ChooseEncoders(MediaKind kind, std::string& error);
+
+class MediaEncoder {
+ public:
+  // Picture times are in units of 1 / kVideoTimeBaseHz seconds.
+  static constexpr int kVideoTimeBaseHz = 90'000;
+
+  MediaEncoder() = default;
+  ~MediaEncoder();
+  MediaEncoder(const MediaEncoder&) = delete;
+  MediaEncoder& operator=(const MediaEncoder&) = delete;
+
+  // Creates path (the container is chosen by settings.kind, not by the name) and opens
+  // both encoders; false with a one-line error().
+  bool Open(const std::filesystem::path& path, const MediaSettings& settings);
+  // One picture (source_width x source_height pixels, 0xRRGGBB, scaled to the stream's
+  // size by nearest neighbour) shown from pts for duration.
+  bool WriteVideo(const uint32_t* pixels, int source_width, int source_height, int64_t pts,
+                  int64_t duration);
+  // Stereo frames (left, right, ...) continuing the sound stream.
+  bool WriteAudio(const int16_t* samples, size_t frame_count);
+  // Drains the encoders and writes the index; false with error().
+  bool Finish();
+  // Closes the file without finishing it (the caller removes it).
+  void Abort();
+
+  bool is_open() const { return format_ != nullptr; }
+  const std::string& error() const { return error_; }
+  const std::string& video_encoder_name() const { return choice_.video; }
+  uint64_t video_frames() const { return video_frames_; }
+  uint64_t audio_frames() const { return audio_frames_; }
+
+ private:
+  bool OpenVideo(const MediaSettings& settings);
+  bool OpenAudio(const MediaSettings& settings);
+  bool EncodeAudioFrames(bool final);
+  bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
+  bool Fail(const std::string& what, int code);
+  void Close();
+
+  MediaSettings settings_;
+  EncoderChoice choice_;
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* video_ = nullptr;
+  AVCodecContext* audio_ = nullptr;
+  AVStream* video_stream_ = nullptr;
+  AVStream* audio_stream_ = nullptr;
+  AVFrame* picture_ = nullptr;
+  AVFrame* sound_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  YuvScaler yuv_scaler_;          // H.264: scaled and converted in one step
+  FrameScaler scaler_;            // FFV1: scaled when the source is another size
+  std::vector<uint32_t> scaled_;  // FFV1's scaled picture
+  SwrContext* swr_ = nullptr;     // 16-bit interleaved to the sound encoder's format
+  bool header_written_ = false;
+  std::vector<int16_t> audio_pending_;  // interleaved frames not yet in an encoder frame
+  size_t audio_pending_head_ = 0;       // values of audio_pending_ already taken
+  // Picture durations by pts, for the packets the encoder hands back (possibly reordered).
+  struct Duration {
+    int64_t pts = -1;
+    int64_t duration = 0;
+  };
+  std::vector<Duration> durations_;
+  uint64_t video_frames_ = 0;
+  uint64_t audio_frames_ = 0;
+  std::string error_;
+};
+
+}  // namespace host

@@ -1,0 +1,129 @@
+// Turns the demo's reports into part, transition and module records, and those into JSON.
+#include "host/record/timeline.h"
+
+#include "host/files/json_writer.h"
+
+namespace host {
+
+void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
+  using Kind = pc::DemoEventKind;
+  PartRecord* part = in_part_ ? &parts_.back() : nullptr;
+  switch (event.kind) {
+    case Kind::kPartStart: {
+      // Parts do not nest: a start without the previous part's end closes that part.
+      if (part != nullptr && !part->end_ps) part->end_ps = event.time_ps;
+      PartRecord next;
+      next.index = event.index;
+      next.name = std::string(event.name);
+      next.start_ps = event.time_ps;
+      parts_.push_back(std::move(next));
+      in_part_ = true;
+      open_transitions_.clear();
+      break;
+    }
+    case Kind::kPartEnd:
+      if (part == nullptr) break;
+      part->end_ps = event.time_ps;
+      for (size_t i : open_transitions_) part->transitions[i].end_ps = event.time_ps;
+      open_transitions_.clear();
+      in_part_ = false;
+      break;
+    case Kind::kTransitionStart:
+      if (part == nullptr) break;
+      part->transitions.push_back(TransitionRecord{std::string(event.name), event.time_ps, {}, 0});
+      open_transitions_.push_back(part->transitions.size() - 1);
+      break;
+    case Kind::kTransitionEnd:
+      if (part == nullptr || open_transitions_.empty()) break;
+      part->transitions[open_transitions_.back()].end_ps = event.time_ps;
+      open_transitions_.pop_back();
+      break;
+    case Kind::kModuleStart:
+      modules_.push_back(ModuleRecord{std::string(event.name), event.time_ps, event.value != 0,
+                                      event.value, event.index});
+      break;
+    case Kind::kPageShown:
+      if (part == nullptr) break;
+      ++part->shows;
+      for (size_t i : open_transitions_) ++part->transitions[i].shows;
+      break;
+    case Kind::kKeyRead:
+      if (part != nullptr) ++part->keys_read;
+      break;
+  }
+}
+
+void TimelineRecorder::Finish(int64_t end_ps, int exit_code) {
+  end_ps_ = end_ps;
+  exit_code_ = exit_code;
+}
+
+std::string TimelineRecorder::ToJson() const {
+  JsonWriter json;
+  json.BeginObject();
+  json.Key("machine");
+  json.String(machine_name_);
+  json.Key("parts");
+  json.BeginArray();
+  for (const PartRecord& part : parts_) {
+    json.BeginObject();
+    json.Key("index");
+    json.Int(part.index);
+    json.Key("name");
+    json.String(part.name);
+    json.Key("start");
+    json.Seconds(part.start_ps);
+    json.Key("end");
+    if (part.end_ps) {
+      json.Seconds(*part.end_ps);
+    } else {
+      json.Null();
+    }
+    json.Key("shows");
+    json.Int(part.shows);
+    json.Key("keys_read");
+    json.Int(part.keys_read);
+    json.Key("transitions");
+    json.BeginArray();
+    for (const TransitionRecord& transition : part.transitions) {
+      json.BeginObject();
+      json.Key("name");
+      json.String(transition.name);
+      json.Key("start");
+      json.Seconds(transition.start_ps);
+      json.Key("shows");
+      json.Int(transition.shows);
+      json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("modules");
+  json.BeginArray();
+  for (const ModuleRecord& module : modules_) {
+    json.BeginObject();
+    json.Key("file");
+    json.String(module.file);
+    json.Key("start");
+    json.Seconds(module.start_ps);
+    json.Key("loaded");
+    json.Bool(module.loaded);
+    if (module.loaded) {
+      json.Key("layout");
+      json.String(module.sample_slots == 15 ? "15-sample" : "31-sample");
+      json.Key("channels");
+      json.Int(module.channels);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("end");
+  json.Seconds(end_ps_);
+  json.Key("exit_code");
+  json.Int(exit_code_);
+  json.EndObject();
+  return json.text() + "\n";
+}
+
+}  // namespace host

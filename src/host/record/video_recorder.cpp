@@ -1,0 +1,286 @@
+// The recorder between the machine and the encoder. Picture times are the frames' own
+// start times; the sound stream's frame k belongs to virtual time origin + k / 48 kHz. The
+// card's blocks follow each other without gaps, so the resampled stream keeps that
+// relation by itself; the recorder checks it at every block (a card rate that is not a
+// whole number of hertz is reported rounded) and puts back or takes out the odd sample.
+#include "host/record/video_recorder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <system_error>
+
+#include "pc/time.h"
+
+namespace host {
+namespace {
+
+// How far the sound may run from its virtual times before a sample is added or dropped.
+constexpr int64_t kAudioSlackFrames = 1;
+
+int64_t RoundedDivide(__int128 numerator, __int128 denominator) {
+  return static_cast<int64_t>((numerator + denominator / 2) / denominator);
+}
+
+int64_t VideoTicks(int64_t time_ps) {
+  return RoundedDivide(static_cast<__int128>(time_ps) * MediaEncoder::kVideoTimeBaseHz,
+                       pc::kPsPerSecond);
+}
+
+}  // namespace
+
+VideoRecorder::VideoRecorder(std::filesystem::path path, RecordSize size)
+    : path_(std::move(path)),
+      temporary_(TemporaryPath(path_)),
+      size_(size),
+      resampler_(kRecordAudioRateHz) {}
+
+VideoRecorder::~VideoRecorder() {
+  Discard();
+}
+
+std::filesystem::path VideoRecorder::TemporaryPath(const std::filesystem::path& path) {
+  return path.parent_path() / ("." + path.filename().string() + ".partial");
+}
+
+bool VideoRecorder::Check(const std::filesystem::path& path, const RecordSize& size,
+                          std::string& error, std::string& note) {
+  const std::string prefix = "quirn: " + path.string() + ": ";
+  const std::optional<MediaKind> kind = MediaKindOf(path);
+  if (!kind) {
+    error = prefix + "unsupported kind of file (use .mp4 or .mkv)";
+    return false;
+  }
+  if (*kind == MediaKind::kMp4 && !size.native && (size.width % 2 != 0 || size.height % 2 != 0)) {
+    error = prefix + "H.264 needs an even width and height, got " + std::to_string(size.width) +
+            "x" + std::to_string(size.height);
+    return false;
+  }
+  std::string reason;
+  const EncoderChoice choice = ChooseEncoders(*kind, reason);
+  if (choice.video.empty()) {
+    error = prefix + reason;
+    return false;
+  }
+  note = choice.note.empty() ? std::string() : "quirn: " + choice.note;
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error = prefix + "is a directory";
+    return false;
+  }
+  // The file is created in the run's first frame; whether it can be is known now.
+  const std::filesystem::path probe = TemporaryPath(path);
+  FILE* file = std::fopen(probe.c_str(), "wb");
+  if (file == nullptr) {
+    error = prefix +
+            "cannot create the file: " + std::error_code(errno, std::generic_category()).message();
+    return false;
+  }
+  std::fclose(file);
+  std::filesystem::remove(probe, code);
+  return true;
+}
+
+void VideoRecorder::Start(int64_t origin_ps) {
+  started_ = true;
+  origin_ps_ = origin_ps;
+  last_end_ps_ = origin_ps;
+  if (!resampler_.ok()) Fail(std::string("no resampler: ") + resampler_.error());
+}
+
+bool VideoRecorder::WantsFrame(int64_t start_ps, int64_t) {
+  return started_ && !failed_ && start_ps >= origin_ps_;
+}
+
+void VideoRecorder::Fail(const std::string& reason) {
+  if (failed_) return;
+  failed_ = true;
+  error_ = "quirn: " + path_.string() + ": " + reason;
+  Discard();
+}
+
+void VideoRecorder::Discard() {
+  thread_.reset();
+  encoder_.Abort();
+  std::error_code code;
+  std::filesystem::remove(temporary_, code);
+}
+
+bool VideoRecorder::OpenFile(int width, int height, const pc::Frame& first) {
+  width_ = width;
+  height_ = height;
+  MediaSettings settings;
+  settings.kind = MediaKindOf(path_).value_or(MediaKind::kMkv);
+  settings.width = width_;
+  settings.height = height_;
+  // The picture fills a 4:3 screen whatever its size: one pixel is (4 H) : (3 W).
+  const int64_t aspect_num = 4LL * height_;
+  const int64_t aspect_den = 3LL * width_;
+  const int64_t divisor = std::gcd(aspect_num, aspect_den);
+  settings.pixel_aspect_num = static_cast<int>(aspect_num / divisor);
+  settings.pixel_aspect_den = static_cast<int>(aspect_den / divisor);
+  settings.audio_rate_hz = kRecordAudioRateHz;
+  if (first.end_ps > first.start_ps) {
+    settings.nominal_fps =
+        static_cast<double>(pc::kPsPerSecond) / static_cast<double>(first.end_ps - first.start_ps);
+  }
+  if (!encoder_.Open(temporary_, settings)) {
+    Fail(encoder_.error());
+    return false;
+  }
+  thread_ = std::make_unique<EncodeThread>(encoder_);
+  return true;
+}
+
+void VideoRecorder::OnFrame(const pc::Frame& frame) {
+  if (!started_ || failed_ || frame.start_ps < origin_ps_) return;
+  if (!encoder_.is_open()) {
+    if (size_.native) {
+      HoldForNativeSize(frame);
+      return;
+    }
+    if (!OpenFile(size_.width, size_.height, frame)) return;
+  }
+  Encode(frame);
+}
+
+void VideoRecorder::HoldForNativeSize(const pc::Frame& frame) {
+  held_.push_back(frame);
+  if (held_.size() < kNativeSettleFrames) return;
+  const pc::Frame& last = held_.back();
+  for (size_t i = held_.size() - kNativeSettleFrames; i < held_.size(); ++i) {
+    if (held_[i].width != last.width || held_[i].height != last.height) return;
+  }
+  OpenNativeAndFlush(last.width, last.height);
+}
+
+void VideoRecorder::OpenNativeAndFlush(int width, int height) {
+  std::vector<pc::Frame> held;
+  held.swap(held_);
+  if (!OpenFile(width, height, held.front())) return;
+  for (const pc::Frame& frame : held) {
+    if (failed_) return;
+    Encode(frame);
+  }
+}
+
+void VideoRecorder::Encode(const pc::Frame& frame) {
+  if (thread_->failed()) {
+    Fail(thread_->error());
+    return;
+  }
+  if (size_.native && (frame.width != width_ || frame.height != height_)) ++refitted_frames_;
+  int64_t pts = VideoTicks(frame.start_ps - origin_ps_);
+  if (pts <= last_pts_) pts = last_pts_ + 1;
+  const int64_t end_pts = std::max(pts + 1, VideoTicks(frame.end_ps - origin_ps_));
+  EncodeThread::Job& job = thread_->Acquire();
+  job.has_picture = true;
+  job.width = frame.width;
+  job.height = frame.height;
+  job.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  job.pts = pts;
+  job.duration = end_pts - pts;
+  // The sound up to the frame's end travels with it.
+  TakeAudioUpTo(AudioIndexAt(frame.end_ps), job.audio);
+  thread_->Submit();
+  last_pts_ = pts;
+  last_end_ps_ = frame.end_ps;
+  ++frame_count_;
+}
+
+int64_t VideoRecorder::AudioIndexAt(int64_t time_ps) const {
+  return RoundedDivide(static_cast<__int128>(time_ps - origin_ps_) * kRecordAudioRateHz,
+                       pc::kPsPerSecond);
+}
+
+void VideoRecorder::OnAudio(const pc::AudioBlock& block) {
+  if (!started_ || failed_ || block.rate_hz <= 0 || block.frame_count == 0) return;
+  if (!audio_started_ || block.rate_hz != segment_rate_hz_) {
+    // A new stretch at one rate: its times count from this block.
+    segment_rate_hz_ = block.rate_hz;
+    segment_start_ps_ = block.start_ps;
+    segment_frames_ = 0;
+    segment_corrections_ = 0;
+  }
+  // Where the converted stream stands at this block's first sample (the converter spaces
+  // the frames by the reported rate), against the block's own time; the corrections made
+  // so far in this stretch count as well.
+  const int64_t expected_ps =
+      segment_start_ps_ + static_cast<int64_t>(static_cast<__int128>(segment_frames_) *
+                                               pc::kPsPerSecond / segment_rate_hz_);
+  const __int128 drift_units =
+      static_cast<__int128>(block.start_ps - expected_ps) * kRecordAudioRateHz -
+      static_cast<__int128>(segment_corrections_) * pc::kPsPerSecond;
+  const auto drift = static_cast<int64_t>(drift_units / pc::kPsPerSecond);  // whole frames
+  if (!audio_started_) {
+    // Silence from the start of the recording to the card's first sample.
+    audio_started_ = true;
+    const int64_t lead = std::max<int64_t>(0, AudioIndexAt(block.start_ps));
+    audio_.insert(audio_.end(), static_cast<size_t>(lead) * 2, 0);
+  } else if (drift >= kAudioSlackFrames || drift <= -kAudioSlackFrames) {
+    if (drift > 0) {
+      audio_.insert(audio_.end(), static_cast<size_t>(drift) * 2, 0);
+    } else {
+      // Taken from the converter's next output: what it holds back has not come out yet.
+      audio_excess_frames_ += -drift;
+    }
+    segment_corrections_ += drift;
+  }
+  resampler_.Process(block.rate_hz, block.samples, block.frame_count, audio_);
+  segment_frames_ += static_cast<int64_t>(block.frame_count);
+  const int64_t held = static_cast<int64_t>(audio_.size() / 2);
+  const int64_t dropped = std::min(held, audio_excess_frames_);
+  audio_.resize(static_cast<size_t>(held - dropped) * 2);
+  audio_excess_frames_ -= dropped;
+}
+
+void VideoRecorder::TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out) {
+  const int64_t held = static_cast<int64_t>(audio_.size() / 2);
+  const int64_t count = std::min(held, limit - audio_first_);
+  if (count <= 0) return;
+  out.insert(out.end(), audio_.begin(), audio_.begin() + count * 2);
+  audio_.erase(audio_.begin(), audio_.begin() + count * 2);
+  audio_first_ += count;
+}
+
+bool VideoRecorder::Finish() {
+  if (failed_) return false;
+  if (!encoder_.is_open() && !held_.empty()) {
+    // The run ended before the picture settled: the newest size it had.
+    OpenNativeAndFlush(held_.back().width, held_.back().height);
+    if (failed_) return false;
+  }
+  if (!encoder_.is_open()) {
+    Fail(started_ ? "no frame to record: the run ended first"
+                  : "no frame to record: the run ended before watching began");
+    return false;
+  }
+  resampler_.Finish(audio_);
+  // The sound ends where the last frame ends: cut what lies beyond, pad what is missing.
+  const int64_t end = AudioIndexAt(last_end_ps_);
+  const int64_t held_end = audio_first_ + static_cast<int64_t>(audio_.size() / 2);
+  if (held_end < end) audio_.insert(audio_.end(), static_cast<size_t>(end - held_end) * 2, 0);
+  EncodeThread::Job& job = thread_->Acquire();
+  TakeAudioUpTo(end, job.audio);
+  thread_->Submit();
+  if (!thread_->Drain()) {
+    Fail(thread_->error());
+    return false;
+  }
+  thread_.reset();
+  if (!encoder_.Finish()) {
+    Fail(encoder_.error());
+    return false;
+  }
+  std::error_code code;
+  std::filesystem::rename(temporary_, path_, code);
+  if (code) {
+    Fail("cannot give the file its name: " + code.message());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,106 @@
+// --record: the show as a video file. Every frame the VGA finishes is encoded once, at the
+// time the beam started it; the card's output is resampled to 48 kHz and kept sample-exact
+// against the same virtual clock, so picture and sound never drift. The file is written
+// under a hidden temporary name beside the target and renamed only when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/record/encode_thread.h"
+#include "host/record/media_encoder.h"
+#include "host/cli/options.h"
+#include "host/audio/resampler.h"
+#include "pc/observer.h"
+
+namespace host {
+
+constexpr int kRecordAudioRateHz = 48'000;
+
+// With native size, the file takes the first scanline size that holds for this many frames
+// in a row; the few frames before it (the power-on text screen before the first mode set)
+// are scaled to it.
+constexpr size_t kNativeSettleFrames = 8;
+
+class VideoRecorder : public pc::MachineObserver {
+ public:
+  VideoRecorder(std::filesystem::path path, RecordSize size);
+  ~VideoRecorder() override;
+  VideoRecorder(const VideoRecorder&) = delete;
+  VideoRecorder& operator=(const VideoRecorder&) = delete;
+
+  // Before the run: a known extension, the encoders, a picture size the codec takes, and a
+  // directory where the file can be created. False with a one-line error ("quirn: ...");
+  // note gets a line the viewer should see (an encoder fallback), if any.
+  static bool Check(const std::filesystem::path& path, const RecordSize& size, std::string& error,
+                    std::string& note);
+  // The hidden name the file is written under until it is complete.
+  static std::filesystem::path TemporaryPath(const std::filesystem::path& path);
+
+  // Recording starts with the frame that begins at origin_ps; times in the file count
+  // from there.
+  void Start(int64_t origin_ps);
+
+  bool WantsFrame(int64_t start_ps, int64_t end_ps) override;
+  void OnFrame(const pc::Frame& frame) override;
+  void OnAudio(const pc::AudioBlock& block) override;
+
+  // The run is over: the sound is cut or padded to the end of the last frame, the file
+  // finished and given its name. False with a one-line error(); nothing is left behind.
+  bool Finish();
+
+  const std::string& error() const { return error_; }
+  uint64_t frame_count() const { return frame_count_; }
+  // Frames of a size other than the file's, scaled to it (only with native size).
+  uint64_t refitted_frames() const { return refitted_frames_; }
+  // Virtual length of what was recorded so far.
+  int64_t recorded_ps() const { return last_end_ps_ - origin_ps_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+ private:
+  bool OpenFile(int width, int height, const pc::Frame& first);
+  // Native size: frames wait until the picture has settled on a size.
+  void HoldForNativeSize(const pc::Frame& frame);
+  void OpenNativeAndFlush(int width, int height);
+  void Encode(const pc::Frame& frame);
+  // The sound stream's frame index at virtual time_ps.
+  int64_t AudioIndexAt(int64_t time_ps) const;
+  // Moves the converted sound up to stream index limit into out.
+  void TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out);
+  void Fail(const std::string& reason);
+  void Discard();
+
+  std::filesystem::path path_;
+  std::filesystem::path temporary_;
+  RecordSize size_;
+  MediaEncoder encoder_;
+  std::unique_ptr<EncodeThread> thread_;  // while the file is open
+  std::vector<pc::Frame> held_;           // native size not yet known
+  int width_ = 0;
+  int height_ = 0;
+  bool started_ = false;
+  bool failed_ = false;
+  int64_t origin_ps_ = 0;
+  int64_t last_end_ps_ = 0;
+  int64_t last_pts_ = -1;
+  uint64_t frame_count_ = 0;
+  uint64_t refitted_frames_ = 0;
+
+  // Sound: converted frames wait in audio_ until the picture has reached their time.
+  Resampler resampler_;
+  std::vector<int16_t> audio_;  // interleaved, from stream index audio_first_
+  int64_t audio_first_ = 0;     // stream index of audio_[0]
+  bool audio_started_ = false;
+  int segment_rate_hz_ = 0;  // the input rate since segment_start_ps_
+  int64_t segment_start_ps_ = 0;
+  int64_t segment_frames_ = 0;       // input frames taken since segment_start_ps_
+  int64_t segment_corrections_ = 0;  // frames added (or, negative, dropped) since then
+  int64_t audio_excess_frames_ = 0;  // converted frames still to be dropped
+  std::string error_;
+};
+
+}  // namespace host

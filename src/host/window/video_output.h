@@ -1,0 +1,83 @@
+// The window's picture: an SDL window that shows frames through OpenGL (gl_presenter: sharp
+// bilinear, nearest or crt, at 4:3 or square pixels, fit or whole multiples), paced by vsync
+// or swapped as each frame arrives. Without OpenGL, or where OpenGL is itself a software
+// rasteriser, sharp and nearest are scaled on the CPU into the window's surface, which
+// costs a fraction of driving a software rasteriser. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/window/display_layout.h"
+#include "host/window/gl_context.h"
+#include "host/window/gl_presenter.h"
+#include "host/cli/options.h"
+#include "pc/observer.h"
+
+namespace host {
+
+class VideoOutput {
+ public:
+  VideoOutput() = default;
+  ~VideoOutput();
+  VideoOutput(const VideoOutput&) = delete;
+  VideoOutput& operator=(const VideoOutput&) = delete;
+
+  // Needs SDL_INIT_VIDEO. Opens the resizable window at OpeningWindowSize (fullscreen on the
+  // desktop when asked) with its swap interval set for the present mode.
+  bool Open(const Options& options, std::string& error);
+  // Uploads frame and draws it; with vsync the swap waits for the display's refresh. A frame
+  // whose pixels repeat the picture on screen is not drawn again.
+  void Show(const pc::Frame& frame);
+  // Draws the last frame again (after a resize or an expose); frame is the last one shown.
+  void Redraw(const pc::Frame* frame);
+  // SDL renderer events; neither the OpenGL picture nor the window surface loses anything.
+  void OnRenderReset(bool device_lost);
+  void ToggleFullscreen();
+  bool fullscreen() const;
+  // True when a swap waits for the display's refresh.
+  bool vsync() const { return vsync_; }
+  // True when the picture goes through OpenGL, false when it is scaled on the CPU.
+  bool uses_gl() const { return uses_gl_; }
+  SDL_Window* window() const { return window_; }
+
+ private:
+  bool MakeWindow(const Options& options, bool with_gl, std::string& error);
+  // False when there is no usable context, or (unless crt was asked for) when it renders on
+  // the CPU itself.
+  bool OpenGl(const Options& options);
+  void DrawGl();
+  void DrawOnSurface();
+  bool RepeatsShown(const pc::Frame& frame) const;
+  void RememberShown(const pc::Frame& frame);
+  DisplayLayout LayoutFor(int output_width, int output_height, int frame_width,
+                          int frame_height) const;
+
+  SDL_Window* window_ = nullptr;
+  Aspect aspect_ = Aspect::kFourThree;
+  Filter filter_ = Filter::kSharp;
+  bool whole_multiples_ = false;
+  bool vsync_ = false;
+  bool uses_gl_ = false;
+
+  // The pixels on screen: skips repeats (a still picture costs no drawing) and is the
+  // CPU scaler's source. Sized once per frame size.
+  std::vector<uint32_t> shown_pixels_;
+  int shown_width_ = 0, shown_height_ = 0;
+
+  GlContext context_;
+  GlPresenter presenter_;
+
+  // The CPU path: taps for the current frame and picture sizes, scratch rows, and a 32-bit
+  // staging surface when the window's surface has another format.
+  std::vector<ScaleTap> column_taps_, row_taps_;
+  std::vector<uint32_t> row_a_, row_b_;
+  int taps_frame_width_ = 0, taps_frame_height_ = 0;
+  int taps_picture_width_ = 0, taps_picture_height_ = 0;
+  SDL_Surface* staging_ = nullptr;
+};
+
+}  // namespace host

@@ -1,0 +1,315 @@
+// The window host's main thread: SDL events, the picture and the audio device. Threads:
+//   main thread     SDL video and events; takes the newest frame from the triple buffer,
+//                   pushes key presses into the key ring, sets the session's requests
+//                   (stop, pause, fast-forward, the sound device gone).
+//   machine thread  the Machine and everything it calls (see machine_thread.h); paced by
+//                   the sound device's consumption, or by the wall clock without one.
+//   audio thread    SDL's callback; takes samples from the audio ring, silence when empty.
+//   screenshot      scales and writes the F12 pictures (screenshot.h).
+// Nothing else is shared: requests and the end of the program are atomics.
+#include "host/window/window_host.h"
+#include "host/window/library_allocations.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/audio/audio_output.h"
+#include "host/window/key_map.h"
+#include "host/window/machine_thread.h"
+#include "host/window/screenshot.h"
+#include "host/session/stop_signals.h"
+#include "host/window/video_output.h"
+
+namespace host {
+namespace {
+
+// How long the main loop waits for an event before it looks at the machine again. A new
+// frame wakes it at once (an event of our own), so this only bounds how late it notices
+// the end of the program or a stop signal.
+constexpr int kEventWaitMs = 10;
+
+KeyModifiers ModifiersOf(Uint16 mod) {
+  KeyModifiers modifiers;
+  modifiers.shift = (mod & KMOD_SHIFT) != 0;
+  modifiers.ctrl = (mod & KMOD_CTRL) != 0;
+  modifiers.alt = (mod & KMOD_ALT) != 0;
+  modifiers.caps_lock = (mod & KMOD_CAPS) != 0;
+  modifiers.num_lock = (mod & KMOD_NUM) != 0;
+  return modifiers;
+}
+
+// The host's own keys: they steer the window and the machine, never the demo.
+bool IsHostKey(SDL_Scancode scancode) {
+  return scancode == SDL_SCANCODE_TAB || scancode == SDL_SCANCODE_PAUSE ||
+         scancode == SDL_SCANCODE_F12;
+}
+
+bool IsFullscreenToggle(const SDL_Keysym& key) {
+  if (key.scancode == SDL_SCANCODE_F11) return true;
+  const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+  return enter && (key.mod & KMOD_ALT) != 0;
+}
+
+// Sends this process's stderr to /dev/null for its lifetime. Only used before the machine
+// thread starts, so nothing of ours is lost.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+class WindowSession {
+ public:
+  WindowSession(const Options& options, const std::filesystem::path& executable)
+      : options_(options), executable_(executable), frame_event_(SDL_RegisterEvents(1)) {}
+
+  int Run() {
+    std::string error;
+    if (!video_.Open(options_, error)) {
+      std::fprintf(stderr, "quirn: cannot open a window: %s\n", error.c_str());
+      return 1;
+    }
+    std::optional<DeviceAudio> audio = OpenAudio();
+    machine_ = std::make_unique<MachineThread>(options_, executable_, frames_, keys_, audio);
+    machine_->Start([this] { WakeForFrame(); });
+    while (!quit_) {
+      if (StopSignalled()) {
+        // A stop signal ends the run as closing the window does.
+        Close();
+        break;
+      }
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
+        Handle(event);
+        while (!quit_ && SDL_PollEvent(&event) != 0) Handle(event);
+      }
+      if (frames_.Fetch()) {
+        shown_ = &frames_.front();
+        video_.Show(*shown_);
+        redraw_ = false;
+      } else if (redraw_) {
+        video_.Redraw(shown_);
+        redraw_ = false;
+      }
+      if (!program_over_ && machine_->finished()) {
+        // The last screen is published before finished is set: the next fetch shows it.
+        program_over_ = true;
+        exit_code_ = machine_->exit_code();
+      }
+    }
+    machine_->Stop();
+    audio_.Close();
+    return exit_code_;
+  }
+
+ private:
+  std::optional<DeviceAudio> OpenAudio() {
+    std::string error;
+    bool opened = false;
+    AudioLatency latency = SplitAudioLatency(options_.audio_latency_ms);
+    {
+      // Sound libraries (ALSA's above all) print their own complaints while SDL probes
+      // them; the viewer gets one line from us instead.
+      QuietStderr quiet;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+      } else {
+        opened = audio_.Open(audio_ring_, error, latency.device_frames);
+      }
+    }
+    if (!opened) {
+      std::fprintf(stderr, "quirn: no sound: %s\n", error.c_str());
+      return std::nullopt;
+    }
+    if (audio_.device_frames() != latency.device_frames) {
+      // The device keeps a buffer of its own size: the ring makes up the rest.
+      const int total = latency.total_frames();
+      latency.device_frames = audio_.device_frames();
+      latency.ring_target_frames = std::max(latency.device_frames, total - latency.device_frames);
+    }
+    DeviceAudio audio;
+    audio.ring = &audio_ring_;
+    audio.playout = &audio_.playout();
+    audio.latency = latency;
+    audio.low_pass = GusFilterForListening(options_);
+    return audio;
+  }
+
+  // On the machine thread: one wake-up event at a time, however many frames come.
+  void WakeForFrame() {
+    if (frame_event_ == static_cast<Uint32>(-1) || wake_pending_.exchange(true)) return;
+    SDL_Event event{};
+    event.type = frame_event_;
+    if (SDL_PushEvent(&event) != 1) wake_pending_.store(false);
+  }
+
+  void Close() {
+    // Closing the window ends the run at once; a stopped program exits with 0.
+    quit_ = true;
+    if (!program_over_) exit_code_ = 0;
+  }
+
+  void Handle(const SDL_Event& event) {
+    if (event.type == frame_event_) {
+      wake_pending_.store(false);
+      return;
+    }
+    switch (event.type) {
+      case SDL_QUIT:
+        Close();
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          redraw_ = true;
+        }
+        // A key released while the window had no focus never reports its release.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFastForward(false);
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        video_.OnRenderReset(false);
+        redraw_ = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        video_.OnRenderReset(true);
+        redraw_ = true;
+        break;
+      case SDL_AUDIODEVICEREMOVED:
+        if (event.adevice.iscapture == 0 && audio_.is_open() &&
+            event.adevice.which == audio_.device_id()) {
+          std::fprintf(stderr, "quirn: the sound device went away; going on without sound\n");
+          audio_.Close();
+          machine_->controls().SetAudioLost();
+        }
+        break;
+      case SDL_KEYDOWN:
+        OnKeyDown(event.key);
+        break;
+      case SDL_KEYUP:
+        if (event.key.keysym.scancode == SDL_SCANCODE_TAB) SetFastForward(false);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void SetFastForward(bool on) {
+    if (on == fast_forward_) return;
+    fast_forward_ = on;
+    machine_->controls().SetFastForward(on);
+  }
+
+  void OnHostKey(const SDL_KeyboardEvent& key) {
+    switch (key.keysym.scancode) {
+      case SDL_SCANCODE_F12:
+        if (key.repeat == 0) screenshots_.Take(shown_);
+        break;
+      case SDL_SCANCODE_TAB:
+        // Held: the machine runs unpaced and silent until the key comes up.
+        if (!program_over_) SetFastForward(true);
+        break;
+      case SDL_SCANCODE_PAUSE:
+        if (key.repeat == 0 && !program_over_) {
+          paused_ = !paused_;
+          machine_->controls().SetPaused(paused_);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void OnKeyDown(const SDL_KeyboardEvent& key) {
+    if (IsFullscreenToggle(key.keysym)) {
+      if (key.repeat == 0) video_.ToggleFullscreen();
+      redraw_ = true;
+      return;
+    }
+    if (IsHostKey(key.keysym.scancode)) {
+      OnHostKey(key);
+      return;
+    }
+    if (program_over_) {
+      // After the end, the last screen stays until the viewer presses a key.
+      if (key.repeat == 0 && MapKey(key.keysym.scancode, ModifiersOf(key.keysym.mod))) {
+        quit_ = true;
+      }
+      return;
+    }
+    // A paused machine takes no keys: what is typed meanwhile is not kept for later.
+    if (paused_) return;
+    // Held keys repeat, as the keyboard's typematic repeat does.
+    if (const std::optional<PcKey> pc_key =
+            MapKey(key.keysym.scancode, ModifiersOf(key.keysym.mod))) {
+      keys_.Push(*pc_key);
+    }
+  }
+
+  const Options& options_;
+  std::filesystem::path executable_;
+  FrameBuffer frames_;
+  KeyRing keys_;
+  AudioRing audio_ring_;  // the music's way to the device; the callback plays silence when empty
+  VideoOutput video_;
+  AudioOutput audio_;  // after audio_ring_, so the device closes before the ring goes
+  Screenshots screenshots_;
+  const Uint32 frame_event_;  // (Uint32)-1 when SDL had no event type left
+  std::atomic<bool> wake_pending_{false};
+  const pc::Frame* shown_ = nullptr;
+  bool quit_ = false;
+  bool redraw_ = false;
+  bool program_over_ = false;
+  bool paused_ = false;
+  bool fast_forward_ = false;
+  int exit_code_ = 0;
+  std::unique_ptr<MachineThread> machine_;  // last: its thread stops before the rest goes
+};
+
+}  // namespace
+
+int RunWindow(const Options& options, const std::filesystem::path& executable) {
+  bool started = false;
+  {
+    const LibraryAllocationsKept kept;
+    started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  }
+  if (!started) {
+    std::fprintf(stderr, "quirn: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  int exit_code = 0;
+  {
+    // Large members (the rings and frame slots) live on the heap, not the stack.
+    auto session = std::make_unique<WindowSession>(options, executable);
+    exit_code = session->Run();
+  }
+  SDL_Quit();
+  return exit_code;
+}
+
+}  // namespace host
