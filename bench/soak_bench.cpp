@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/headless/headless.h"
 #include "host/cli/options.h"
+#include "host/headless/headless.h"
 #include "pc/time.h"
 
 namespace {

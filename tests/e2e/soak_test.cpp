@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "host/headless/headless.h"
 #include "host/cli/options.h"
+#include "host/headless/headless.h"
 #include "pc/time.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/headless/headless.h"
-#include "host/cli/options.h"
 #include "host/app/package_check.h"
+#include "host/cli/options.h"
+#include "host/headless/headless.h"
 #include "host/session/recorders.h"
 #include "host/session/stop_signals.h"
 #include "host/window/window_host.h"

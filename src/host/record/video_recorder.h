@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "host/audio/resampler.h"
+#include "host/cli/options.h"
 #include "host/record/encode_thread.h"
 #include "host/record/media_encoder.h"
-#include "host/cli/options.h"
-#include "host/audio/resampler.h"
 #include "pc/observer.h"
 
 namespace host {

@@ -13,11 +13,11 @@
 #include "host/audio/audio_sinks.h"
 #include "host/audio/gus_low_pass.h"
 #include "host/cli/options.h"
-#include "host/session/progress_line.h"
-#include "host/session/seek.h"
 #include "host/record/snapshots.h"
 #include "host/record/timeline.h"
 #include "host/record/video_recorder.h"
+#include "host/session/progress_line.h"
+#include "host/session/seek.h"
 #include "pc/machine.h"
 
 namespace host {

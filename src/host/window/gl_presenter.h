@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "host/cli/options.h"
 #include "host/window/display_layout.h"
 #include "host/window/gl_context.h"
 #include "host/window/gl_functions.h"
-#include "host/cli/options.h"
 #include "pc/observer.h"
 
 namespace host {

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "host/cli/options.h"
 #include "host/window/gl_context.h"
 #include "host/window/gl_functions.h"
-#include "host/cli/options.h"
 
 namespace host {
 

@@ -15,9 +15,9 @@
 
 #include "host/audio/audio_output.h"
 #include "host/audio/audio_pacer.h"
-#include "host/window/key_map.h"
-#include "host/cli/options.h"
 #include "host/audio/spsc_ring.h"
+#include "host/cli/options.h"
+#include "host/window/key_map.h"
 #include "host/window/triple_buffer.h"
 #include "pc/observer.h"
 

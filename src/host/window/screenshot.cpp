@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "host/record/frame_scaler.h"
 #include "host/files/png_writer.h"
+#include "host/record/frame_scaler.h"
 
 namespace host {
 

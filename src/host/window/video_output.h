@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/options.h"
 #include "host/window/display_layout.h"
 #include "host/window/gl_context.h"
 #include "host/window/gl_presenter.h"
-#include "host/cli/options.h"
 #include "pc/observer.h"
 
 namespace host {

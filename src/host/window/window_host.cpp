@@ -22,10 +22,10 @@
 #include <string>
 
 #include "host/audio/audio_output.h"
+#include "host/session/stop_signals.h"
 #include "host/window/key_map.h"
 #include "host/window/machine_thread.h"
 #include "host/window/screenshot.h"
-#include "host/session/stop_signals.h"
 #include "host/window/video_output.h"
 
 namespace host {
