@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIRN_BENCH=OFF >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIRN_TESTS=OFF -DQUIRN_BENCH=OFF >/dev/null
 cmake --build build --target quirn-program
 exec ./build/quirn "$@"

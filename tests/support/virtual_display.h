@@ -33,8 +33,8 @@ class VirtualDisplay {
       // Xvfb's own chatter stays out of the test's output.
       freopen("/dev/null", "w", stderr);
       freopen("/dev/null", "w", stdout);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
