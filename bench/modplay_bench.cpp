@@ -1,5 +1,6 @@
 // quirn-modplay --wav side by side with libxmp, per group of files: the show's five modules
-// and the supported files of shared/data/mods (its MANIFEST.tsv). Each file is rendered for
+// and the supported files of a module collection (its MANIFEST.tsv): QUIRN_MODS, else the
+// repository's tests/data/mods. Each file is rendered for
 // the length libxmp gives its song, into a WAV file in /dev/shm: ours the way quirn-modplay
 // does it (a fresh machine, the player started on the module, 1 ms slices, the card's output
 // at its own rate through CardWavRecorder; loading included), libxmp at 44.1 kHz with linear
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,9 @@ std::vector<Song> ShowModules() {
 // The manifest's "supported" files that quirn-modplay takes (its probe refuses the rest with
 // "not a MOD file") and libxmp loads.
 std::vector<Song> SupportedMods() {
-  const fs::path mods = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
+  const char* collection = std::getenv("QUIRN_MODS");
+  const fs::path mods =
+      collection ? fs::path(collection) : fs::path(QUIRN_SOURCE_DIR) / "tests/data/mods";
   std::ifstream manifest(mods / "MANIFEST.tsv");
   std::vector<Song> songs;
   std::string line;
@@ -162,7 +166,7 @@ bool RenderWithLibxmp(const Song& song, const fs::path& out) {
 void BM_WavSideBySide(benchmark::State& state, std::vector<Song> (*group)()) {
   const std::vector<Song> songs = group();
   if (songs.empty()) {
-    state.SkipWithError("no files (build quirn-modules; shared/data/mods beside the checkout)");
+    state.SkipWithError("no files (build quirn-modules; QUIRN_MODS or tests/data/mods)");
     return;
   }
   const fs::path out = ScratchPath("out.wav");

@@ -21,14 +21,14 @@ namespace {
 
 constexpr int kMusicSeconds = 10;
 
-// A name with a slash is under shared/data/mods; the show's own modules are in the build
-// directory, beside this benchmark.
+// A name with a slash is under the repository's tests/data/mods; the show's own modules are in the
+// build directory, beside this benchmark.
 std::string ModulePath(const char* name) {
   if (std::string(name).find('/') == std::string::npos) {
     std::error_code error;
     return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name).string();
   }
-  return std::string(QUIRN_SOURCE_DIR) + "/../shared/data/mods/" + name;
+  return std::string(QUIRN_SOURCE_DIR) + "/tests/data/mods/" + name;
 }
 
 class SampleSink : public pc::MachineObserver {
@@ -128,7 +128,7 @@ void BM_Libxmp(benchmark::State& state, const char* name) {
   BENCHMARK_CAPTURE(BM_Libxmp, label, file)->Unit(benchmark::kMillisecond)
 
 QUIRN_MUSIC_BENCH(four_channels, "openmpt/test.mod");
-QUIRN_MUSIC_BENCH(eight_channels, "micromod/Origin.mod");
+QUIRN_MUSIC_BENCH(eight_channels, "micromod/TestModFive.mod");
 QUIRN_MUSIC_BENCH(show_module_1, "quirn01.dat");
 QUIRN_MUSIC_BENCH(show_module_2, "quirn02.dat");
 QUIRN_MUSIC_BENCH(show_module_3, "quirn03.dat");

@@ -22,11 +22,12 @@
 #include "pc/observer.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
+#include "support/test_modules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kMods = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
+const fs::path kMods = testing_support::TestModulesDir();
 constexpr int kModuleCount = 5;
 constexpr int kTimeoutS = 240;
 
@@ -142,7 +143,7 @@ const ModuleCase kModuleCases[] = {
 };
 
 TEST(HostileFiles, TheShowRunsToItsClosingScreenWhateverItsModuleFilesAre) {
-  if (!fs::exists(kMods)) GTEST_SKIP() << "no module collection beside the checkout";
+  ASSERT_TRUE(testing_support::HaveTestModules());
   // A key every half second keeps the parts short; the modules still start in their parts.
   std::string keys;
   for (int t = 1; t <= 120; ++t) keys += (t > 1 ? "," : "") + std::to_string(t * 0.5);

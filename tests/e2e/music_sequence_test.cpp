@@ -1,7 +1,7 @@
 // The show's music sequence on the virtual PC: five modules, each started by PlayModule
 // after StopModule ended the one before, then the closing fade-out and stop. Each module is
 // heard from its start, the card is silent while the next one loads, and the fade-out
-// falls to silence. Real modules from the shared test set stand in for the show's own five.
+// falls to silence. Real modules from the test data stand in for the show's own five.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "pc/machine.h"
 #include "pc/observer.h"
 #include "pc/services.h"
+#include "support/test_modules.h"
 
 namespace fs = std::filesystem;
 
@@ -54,8 +55,8 @@ class SwingMeter : public pc::MachineObserver {
 };
 
 TEST(MusicSequence, EachModuleIsHeardAndTheFadeEndsInSilence) {
-  const fs::path mods = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods/libxmp/data/m";
-  if (!fs::exists(mods)) GTEST_SKIP() << "no test modules beside the checkout";
+  const fs::path mods = testing_support::TestModulesDir() / "libxmp/data/m";
+  ASSERT_TRUE(testing_support::HaveTestModules());
   const char* kModules[] = {"blue damage.mod", "bonus.ft", "zob-the-zob.mod", "ponylips.mod",
                             "super_ski_2_special.mod"};
   const fs::path dir = fs::temp_directory_path() / ("quirn-music-" + std::to_string(getpid()));

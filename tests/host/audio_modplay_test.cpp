@@ -18,6 +18,7 @@
 #include "pc/gus/gus.h"
 #include "pc/machine.h"
 #include "support/run_program.h"
+#include "support/test_modules.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
 // card memory, and logs one line per song tick at the default 50 ticks per second.
 TEST(Modplay, RendersARealModuleWithItsTickLog) {
   if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
-  const fs::path module = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods/micromod/Strange.mod";
-  if (!fs::exists(module)) GTEST_SKIP() << "no test modules beside the checkout";
+  const fs::path module = testing_support::TestModulesDir() / "micromod/Strange.mod";
+  ASSERT_TRUE(fs::exists(module)) << "missing test module " << module;
   const fs::path dir = fs::temp_directory_path() / ("quirn-modplay-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string output;

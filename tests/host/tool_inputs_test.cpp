@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/test_modules.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 const fs::path kStoreTool = fs::path(QUIRN_BUILD_DIR) / "quirn-store";
 const fs::path kModplay = fs::path(QUIRN_BUILD_DIR) / "quirn-modplay";
-const fs::path kMods = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
+const fs::path kMods = testing_support::TestModulesDir();
 constexpr int kTimeoutS = 60;
 constexpr size_t kStoreBytes = 1'554'432;
 constexpr size_t kRecordBytes = 64'768;
@@ -348,7 +349,7 @@ TEST_F(ToolInputsTest, ModplayEndsSongsThatRepeatForever) {
   EXPECT_NEAR(WavSeconds(Path("back.wav")), 2 * 7.68 + 0.12 + 1, 0.1);
 
   const fs::path small = kMods / "libxmp/data/m/zob-the-zob.mod";
-  if (!fs::exists(small)) GTEST_SKIP() << "no module collection beside the checkout";
+  ASSERT_TRUE(fs::exists(small)) << "missing test module " << small;
   fs::copy_file(small, Path("huge.mod"));
   fs::resize_file(Path("huge.mod"), uintmax_t{1} << 30);
   EXPECT_EQ(RunTool(kModplay, {Path("huge.mod"), "--seconds", "1", "--wav", Path("huge.wav")}, dir_)

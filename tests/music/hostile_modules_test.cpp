@@ -1,4 +1,4 @@
-// The module loader and the player on hostile input: every file of the shared module
+// The module loader and the player on hostile input: every file of the test module
 // collection, and truncated, bit-flipped and length-lying variants made here from a few of
 // them. Each is loaded by PlayModule and played with the card mixing; the loaded tables must
 // be the ones the header describes, within their limits, every song tick must keep the
@@ -18,6 +18,7 @@
 #include "pc/access.h"
 #include "pc/gus/gus.h"
 #include "pc/heap.h"
+#include "support/test_modules.h"
 
 namespace music_test {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using music::g_player;
 
-const fs::path kMods = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
+const fs::path kMods = testing_support::TestModulesDir();
 constexpr int64_t kMs = pc::kPsPerMs;
 
 struct ManifestEntry {
@@ -194,7 +195,8 @@ class HostileModulesTest : public MusicTest {
 
 TEST_F(HostileModulesTest, EveryCollectedFileLoadsAsItsHeaderSaysAndPlaysWithinBounds) {
   const std::vector<ManifestEntry> manifest = ReadManifest();
-  if (manifest.empty()) GTEST_SKIP() << "no module collection beside the checkout";
+  ASSERT_TRUE(testing_support::HaveTestModules());
+  ASSERT_FALSE(manifest.empty());
   size_t played = 0;
   for (const ManifestEntry& entry : manifest) {
     const std::vector<uint8_t> bytes = ReadBytes(kMods / entry.file);
@@ -219,7 +221,8 @@ TEST_F(HostileModulesTest, EveryCollectedFileLoadsAsItsHeaderSaysAndPlaysWithinB
 // The rest of the collection's folder (libxmp's traces, the notes) is no module at all.
 TEST_F(HostileModulesTest, EveryOtherFileOfTheCollectionPlaysAsWhatItsBytesSay) {
   const std::vector<ManifestEntry> manifest = ReadManifest();
-  if (manifest.empty()) GTEST_SKIP() << "no module collection beside the checkout";
+  ASSERT_TRUE(testing_support::HaveTestModules());
+  ASSERT_FALSE(manifest.empty());
   int played = 0;
   for (const auto& item : fs::recursive_directory_iterator(kMods)) {
     if (!item.is_regular_file()) continue;
@@ -250,7 +253,7 @@ std::vector<uint8_t> BaseBytes(const char* name) {
 TEST_F(HostileModulesTest, TruncatedFilesPlayWhatTheyHold) {
   for (const char* base : kBases) {
     const std::vector<uint8_t> bytes = BaseBytes(base);
-    if (bytes.empty()) GTEST_SKIP() << "no module collection beside the checkout";
+    ASSERT_FALSE(bytes.empty()) << "missing test module " << base;
     const Expected e = ExpectedOf(bytes);
     const size_t header = e.samples == 31 ? 1084 : 600;
     const size_t kCuts[] = {0,
@@ -278,7 +281,7 @@ TEST_F(HostileModulesTest, TruncatedFilesPlayWhatTheyHold) {
 TEST_F(HostileModulesTest, BitFlippedFilesStayInBounds) {
   for (size_t b = 0; b < std::size(kBases); ++b) {
     const std::vector<uint8_t> bytes = BaseBytes(kBases[b]);
-    if (bytes.empty()) GTEST_SKIP() << "no module collection beside the checkout";
+    ASSERT_FALSE(bytes.empty()) << "missing test module " << kBases[b];
     std::mt19937 random(static_cast<uint32_t>(1234 + b));
     for (int k = 0; k < 24; ++k) {
       std::vector<uint8_t> flipped = bytes;
@@ -346,7 +349,7 @@ TEST_F(HostileModulesTest, LyingLengthsAreClampedToTheirLimits) {
   const char* const kLiars[] = {kBases[0], kBases[2], kBases[3]};
   for (const char* base : kLiars) {
     const std::vector<uint8_t> bytes = BaseBytes(base);
-    if (bytes.empty()) GTEST_SKIP() << "no module collection beside the checkout";
+    ASSERT_FALSE(bytes.empty()) << "missing test module " << base;
     const Expected e = ExpectedOf(bytes);
     const size_t orders = e.samples == 31 ? 952 : 472;
     for (const Case& c : kCases) {

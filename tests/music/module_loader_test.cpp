@@ -8,6 +8,7 @@
 #include "music/tables.h"
 #include "music_fixture.h"
 #include "pc/heap.h"
+#include "support/test_modules.h"
 
 namespace music_test {
 namespace {
@@ -246,10 +247,10 @@ TEST_F(ModuleLoaderTest, PansFollowTheChannelCount) {
 // and playing two seconds of each (including damaged files and non-modules) stays inside
 // its buffers and gives back its memory.
 TEST_F(ModuleLoaderTest, RealModuleFiles) {
-  const std::filesystem::path mods =
-      std::filesystem::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
+  const std::filesystem::path mods = testing_support::TestModulesDir();
   std::ifstream manifest(mods / "MANIFEST.tsv");
-  if (!manifest) GTEST_SKIP() << "no module collection";
+  ASSERT_TRUE(testing_support::HaveTestModules());
+  ASSERT_TRUE(manifest);
   std::string line;
   std::getline(manifest, line);
   int played = 0;
@@ -276,7 +277,7 @@ TEST_F(ModuleLoaderTest, RealModuleFiles) {
     EXPECT_EQ(machine_->heap().block_count(), 0u);
     ++played;
   }
-  EXPECT_GT(played, 70);
+  EXPECT_EQ(played, 54);  // every row of the manifest
 }
 
 // Damaged files: a small module with random bytes overwritten (header, cells and sample
