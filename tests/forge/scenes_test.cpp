@@ -6,7 +6,6 @@
 #include "forge/constraints.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdio>
@@ -172,72 +171,6 @@ TEST(ScenesTest, WaterHasAHorizonBetweenTextAndReflection) {
   int differing = 0;
   for (int x = 0; x < 320; ++x) differing += r.Pixel(x, 130) != r.Pixel(x, 145);
   EXPECT_GT(differing, 300);
-}
-
-// Writes an indexed PNG of `scale_x` x `scale_y` magnification with the record's palette.
-void WriteIndexedPng(const std::string& path, const PictureRecord& r, int scale_x, int scale_y) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr) << path;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, file);
-  const int w = 320 * scale_x, h = 200 * scale_y;
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color colours[256];
-  for (int i = 0; i < 256; ++i) {
-    auto eight = [](uint8_t v) { return static_cast<png_byte>(v * 255 / 63); };
-    colours[i] = {eight(r.palette[i * 3]), eight(r.palette[i * 3 + 1]),
-                  eight(r.palette[i * 3 + 2])};
-  }
-  png_set_PLTE(png, info, colours, 256);
-  png_write_info(png, info);
-  std::vector<png_byte> row(w);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) row[x] = r.Pixel(x / scale_x, y / scale_y);
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
-}
-
-// The snow part's 320x400 screen: the lower picture at row 210, the upper one over it at
-// row 20, colour 0 transparent; shown 2x wide so it keeps its 4:3 shape.
-void WriteChristmasScreen(const std::string& path) {
-  PictureRecord screen_top, screen_bottom;  // rows 0..199 and 200..399 of the screen
-  const auto& rec = AllRecords().records;
-  auto put = [&](int x, int y, uint8_t v) {
-    if (y < 200)
-      screen_top.Pixel(x, y) = v;
-    else if (y < 400)
-      screen_bottom.Pixel(x, y - 200) = v;
-  };
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (rec[19].Pixel(x, y) != 0) put(x, y + 210, rec[19].Pixel(x, y));
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x)
-      if (rec[20].Pixel(x, y) != 0) put(x, y + 20, rec[20].Pixel(x, y));
-  screen_top.palette = screen_bottom.palette = rec[20].palette;
-  WriteIndexedPng(path + "_top.png", screen_top, 2, 1);
-  WriteIndexedPng(path + "_bottom.png", screen_bottom, 2, 1);
-}
-
-// Writes NN.png (1x) and NN_view.png (2x) per record under /tmp/scenes, plus the snow
-// part's whole screen; SCENES_ONLY=N limits the records to one.
-TEST(ScenesTest, DISABLED_WritePngs) {
-  std::filesystem::create_directories("/tmp/scenes");
-  WriteChristmasScreen("/tmp/scenes/xmas_screen");
-  const char* only = std::getenv("SCENES_ONLY");
-  for (int i : {1, 2, 3, 4, 5, 9, 10, 11, 12, 17, 19, 20, 21, 22, 23}) {
-    if (only && std::to_string(i) != only) continue;
-    char name[64];
-    std::snprintf(name, sizeof name, "/tmp/scenes/%02d.png", i);
-    WriteIndexedPng(name, AllRecords().records[i], 1, 1);
-    std::snprintf(name, sizeof name, "/tmp/scenes/%02d_view.png", i);
-    WriteIndexedPng(name, AllRecords().records[i], 2, 2);
-  }
 }
 
 }  // namespace

@@ -116,15 +116,4 @@ TEST(BigLogoPart, EveryFrameMakesTheNextRetraceOnA486) {
   ExpectEveryFrameMakesTheNextRetraceOnA486(BigLogoPart, 159, 5);
 }
 
-TEST(BigLogoPart, DISABLED_RendersFrames) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  const int64_t t = m.now_ps();
-  RunWithSnapshots(m, BigLogoPart, "/tmp/parts4/big_logo_",
-                   {150, 700, 800, 1200, 1500, 1800, 2100, 2600, 3000});
-  const std::vector<int64_t> shows = ShowTimes(m.log());
-  ASSERT_GE(shows.size(), 5u);
-  // The frame loop starts at the fifth show.
-  PrintFramePace("big logo", std::span(shows).subspan(4), t, m.now_ps());
-}
-
 }  // namespace

@@ -123,17 +123,4 @@ TEST(ChinaGirlPart, EveryFrameMakesTheNextRetraceOnA486) {
   ExpectEveryFrameMakesTheNextRetraceOnA486(ChinaGirlPart, 1357, 2);
 }
 
-TEST(ChinaGirlPart, DISABLED_RendersFrames) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  const int64_t t = m.now_ps();
-  // The mosaic passes run unpaced between about 0.12 s and 0.36 s, then the credits.
-  RunWithSnapshots(m, ChinaGirlPart, "/tmp/parts3/china_",
-                   {120, 135, 150, 165, 180, 200, 230, 260, 300, 340, 1500, 4000, 9000, 16000});
-  const std::vector<int64_t> shows = ShowTimes(m.log());
-  ASSERT_GE(shows.size(), 2u);
-  std::printf("china girl: mosaic from %.3f s to %.3f s\n", (shows[0] - t) / 1e12,
-              (shows[1] - t) / 1e12);
-  PrintFramePace("china girl", shows, t, m.now_ps());
-}
-
 }  // namespace

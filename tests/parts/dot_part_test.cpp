@@ -142,16 +142,4 @@ TEST(DotPart, KeyDuringCaptionsEndsTheDotLoopAfterOneFrame) {
   }
 }
 
-// On the 486 profile, with the time each loop frame took between its page shows.
-TEST(DotPart, DISABLED_Snapshots) {
-  PartMachine m({.profile = pc::CostProfileId::k486});
-  const int64_t t = m.now_ps();
-  // Captions, the background fade, then the dot loop (from about 5.7 s) at a few bounces.
-  RunWithSnapshots(m, DotPart, "/tmp/parts1/dot_", {900, 3200, 5500, 5800, 7000, 8500, 10000});
-  const std::vector<int64_t> shows = ShowTimes(m.log());
-  ASSERT_EQ(shows.size(), 504u);
-  // The loop's 500 frames: the shows after the three captions', before the final one.
-  PrintFramePace("dot loop", std::span(shows).subspan(3, 500), t, m.now_ps());
-}
-
 }  // namespace

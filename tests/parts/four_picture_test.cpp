@@ -125,12 +125,4 @@ TEST(FourPicturePart, KeyDuringTheFadeInOnThe486) {
   }
 }
 
-TEST(FourPicturePart, DISABLED_Snapshots) {
-  PartMachine m({.profile = pc::CostProfileId::k486});
-  const int64_t t = m.now_ps();
-  RunWithSnapshots(m, FourPicturePart, "/tmp/parts1/four_",
-                   {100, 800, 1500, 1560, 1620, 1680, 9500});
-  PrintFramePace("four pictures", ShowTimes(m.log()), t, m.now_ps());
-}
-
 }  // namespace

@@ -156,12 +156,4 @@ TEST(GirlsPart, TheSlantSwingsBetweenMinusTwentyOneAndTwenty) {
   }
 }
 
-TEST(GirlsPart, DISABLED_RendersFrames) {
-  PartMachine part({pc::CostProfileId::k486, false});
-  const int64_t start_ps = part.now_ps();
-  RunWithSnapshots(part, GirlsPart, "/tmp/parts5/girls_",
-                   {200, 500, 1'200, 1'800, 2'400, 3'000, 3'800, 4'600, 5'000});
-  PrintFramePace("girls", ShowTimes(part.log()), start_ps, part.now_ps());
-}
-
 }  // namespace

@@ -123,16 +123,4 @@ TEST(GreenLogoPart, KeyEndsTheLoopAfterTheFrameInProgress) {
   }
 }
 
-// On the 486 profile, with the time each loop frame took between its page shows.
-TEST(GreenLogoPart, DISABLED_Snapshots) {
-  PartMachine m({.profile = pc::CostProfileId::k486});
-  const int64_t t = m.now_ps();
-  // The sweeps take about 1.3 s; the loop runs about 4.8 s; the melt follows.
-  RunWithSnapshots(m, GreenLogoPart, "/tmp/parts1/green_",
-                   {300, 1000, 2000, 3500, 5500, 6300, 6600});
-  const std::vector<int64_t> shows = LoopShows(m.log());
-  ASSERT_EQ(shows.size(), 336u);
-  PrintFramePace("green loop", shows, t, m.now_ps());
-}
-
 }  // namespace

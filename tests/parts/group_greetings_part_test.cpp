@@ -215,15 +215,4 @@ TEST(GroupGreetingsPart, KeyEndsTheFirstFrameWhichShowsTheCleanBackground) {
   }
 }
 
-TEST(GroupGreetingsPart, DISABLED_RendersFrames) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  const int64_t t = m.now_ps();
-  RunWithSnapshots(m, GroupGreetingsPart, "/tmp/parts4/greetings_",
-                   {400, 800, 1200, 1500, 2000, 3000, 5000, 8000, 11000, 14000});
-  const std::vector<int64_t> shows = ShowTimes(m.log());
-  ASSERT_GE(shows.size(), 5u);
-  // The frame loop starts at the fifth show.
-  PrintFramePace("greetings", std::span(shows).subspan(4), t, m.now_ps());
-}
-
 }  // namespace

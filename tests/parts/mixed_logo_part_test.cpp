@@ -157,12 +157,4 @@ TEST(MixedLogoPart, TwoSuccessiveFlashesNeverLightTheSameLayer) {
   EXPECT_EQ(seen.size(), 4u);
 }
 
-TEST(MixedLogoPart, DISABLED_RendersFrames) {
-  PartMachine part({pc::CostProfileId::k486, true});
-  const int64_t start_ps = part.now_ps();
-  RunWithSnapshots(part, MixedLogoPart, "/tmp/parts2/mixed_",
-                   {400, 700, 1'000, 1'300, 1'600, 1'900, 2'200});
-  PrintFramePace("mixed logo", ShowTimes(part.log()), start_ps, part.now_ps());
-}
-
 }  // namespace

@@ -136,10 +136,4 @@ TEST(OpeningTitlePart, KeysDoNotShortenItAndItHandsOverTheTitle) {
   for (int i = 3 * 99; i < 3 * 131; ++i) EXPECT_EQ(ShadowPalette[i], logo[i]) << i;
 }
 
-// Frames of the title at a few moments, for a look.
-TEST(OpeningTitlePart, DISABLED_Snapshots) {
-  PartMachine m;
-  RunWithSnapshots(m, OpeningTitlePart, "/tmp/parts1/title_", {1200, 2100, 4000, 4870, 6500, 8500});
-}
-
 }  // namespace

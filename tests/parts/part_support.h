@@ -1,6 +1,6 @@
 // What the part tests share beside the machine: the built program's picture store, pixels
 // and black pages of the hand-over mode, DAC checks, the page shows of a run, scripted keys,
-// the frame pace on a 486, and the Snapshots observer the DISABLED_ render tests write with.
+// the frame pace on a 486.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "driver/picture_store.h"
-#include "host/files/png_writer.h"
 #include "part_fixture.h"
 #include "pc/observer.h"
 #include "pc/services.h"
@@ -182,63 +181,6 @@ inline void ExpectEveryFrameMakesTheNextRetraceOnA486(void (*part)(), size_t sho
 }
 
 // Scanlines of a frame to write again, enlarged, beside the whole frame.
-struct SnapshotBand {
-  int first_line;
-  int lines;
-  int scale;
-};
-
-// Writes the frame on screen at each chosen time (milliseconds after start_ps) as
-// <stem><ms>ms.png, and the band, if any, as <stem><ms>ms_band.png.
-class Snapshots : public pc::MachineObserver {
- public:
-  Snapshots(std::string stem, int64_t start_ps, std::vector<int64_t> after_ms,
-            std::optional<SnapshotBand> band = std::nullopt)
-      : stem_(std::move(stem)), start_ps_(start_ps), after_ms_(std::move(after_ms)), band_(band) {}
-  bool WantsFrame(int64_t, int64_t end_ps) override {
-    return next_ < after_ms_.size() && end_ps >= DueAt(next_);
-  }
-  void OnFrame(const pc::Frame& frame) override {
-    const std::string name = stem_ + std::to_string(after_ms_[next_]) + "ms";
-    std::string error;
-    EXPECT_TRUE(host::WritePng(name + ".png", frame, error)) << error;
-    if (band_) {
-      pc::Frame band;
-      band.width = frame.width * band_->scale;
-      band.height = band_->lines * band_->scale;
-      for (int y = 0; y < band.height; ++y) {
-        for (int x = 0; x < band.width; ++x) {
-          const int source_y = band_->first_line + y / band_->scale;
-          band.pixels.push_back(frame.pixels[source_y * frame.width + x / band_->scale]);
-        }
-      }
-      EXPECT_TRUE(host::WritePng(name + "_band.png", band, error)) << error;
-    }
-    while (next_ < after_ms_.size() && frame.end_ps >= DueAt(next_)) ++next_;
-  }
-
- private:
-  int64_t DueAt(size_t i) const { return start_ps_ + after_ms_[i] * kMs; }
-
-  std::string stem_;
-  int64_t start_ps_;
-  std::vector<int64_t> after_ms_;
-  std::optional<SnapshotBand> band_;
-  size_t next_ = 0;
-};
-
-// Runs the part with Snapshots at the given milliseconds after now, creating the stem's
-// directory first.
-inline void RunWithSnapshots(PartMachine& part, void (*run)(), const std::string& stem,
-                             std::vector<int64_t> after_ms,
-                             std::optional<SnapshotBand> band = std::nullopt) {
-  std::filesystem::create_directories(std::filesystem::path(stem).parent_path());
-  Snapshots snapshots(stem, part.now_ps(), std::move(after_ms), band);
-  part.machine().AddObserver(&snapshots);
-  part.Run(run);
-  part.machine().RemoveObserver(&snapshots);
-}
-
 // Prints the run's length and the pace of the chosen shows, for a look at a run.
 inline void PrintFramePace(const char* name, std::span<const int64_t> shows, int64_t start_ps,
                            int64_t end_ps) {

@@ -228,11 +228,4 @@ TEST(RagePart, EveryFrameMakesTheNextRetraceOnA486) {
   ExpectEveryFrameMakesTheNextRetraceOnA486(RagePart, 302, 3);
 }
 
-TEST(RagePart, DISABLED_RendersFrames) {
-  PartMachine m({pc::CostProfileId::k486, false});
-  const int64_t t = m.now_ps();
-  RunWithSnapshots(m, RagePart, "/tmp/parts3/rage_", {30, 500, 1500, 2500, 4200});
-  PrintFramePace("rage", ShowTimes(m.log()), t, m.now_ps());
-}
-
 }  // namespace

@@ -345,13 +345,4 @@ TEST(SnowPart, AnAcceptedModeSetGoesOn) {
   EXPECT_EQ(g_mx.PageCount, 1);
 }
 
-TEST(SnowPart, DISABLED_RendersFrames) {
-  PartMachine part({pc::CostProfileId::k486, false});
-  const int64_t start_ps = part.now_ps();
-  std::vector<int64_t> after_ms;
-  for (int64_t ms = 200; ms < 60'000; ms += 2'000) after_ms.push_back(ms);
-  RunWithSnapshots(part, SnowPart, "/tmp/parts5/snow_", after_ms);
-  PrintFramePace("snow", ShowTimes(part.log()), start_ps, part.now_ps());
-}
-
 }  // namespace

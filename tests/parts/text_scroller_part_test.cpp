@@ -169,16 +169,4 @@ TEST(TextScrollerPart, LinesAreSixteenCentredCharactersAndTheLastLightsNothing) 
   EXPECT_TRUE(PageIsBlack(part.machine().vga(), 2));
 }
 
-TEST(TextScrollerPart, DISABLED_RendersFrames) {
-  PartMachine part({pc::CostProfileId::k486, false});
-  const int64_t start_ps = part.now_ps();
-  // A key in the third cycle keeps the run short; the melt follows.
-  part.machine().ScheduleKey(start_ps + 2'100 * kMs, ' ', 0x39);
-  // With the text band, scanlines 150..199 (rows 75..99), three times enlarged.
-  RunWithSnapshots(part, TextScrollerPart, "/tmp/parts2/scroller_",
-                   {200, 500, 700, 900, 1'100, 1'300, 1'500, 1'700, 2'000, 20'000},
-                   SnapshotBand{150, 50, 3});
-  PrintFramePace("text scroller", CycleShows(part.log()), start_ps, part.now_ps());
-}
-
 }  // namespace

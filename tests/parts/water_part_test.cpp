@@ -137,12 +137,4 @@ TEST(WaterPart, TextLinesAreSixteenCharactersTheLargeFontKnows) {
   }
 }
 
-TEST(WaterPart, DISABLED_RendersFrames) {
-  PartMachine part({pc::CostProfileId::k486, false});
-  const int64_t start_ps = part.now_ps();
-  RunWithSnapshots(part, WaterPart, "/tmp/parts5/water_",
-                   {100, 200, 500, 1'000, 2'000, 3'000, 4'000});
-  PrintFramePace("water", ShowTimes(part.log()), start_ps, part.now_ps());
-}
-
 }  // namespace

@@ -134,13 +134,4 @@ TEST(WormPart, GreetingsAreSixteenCharactersWithTheBlankRecordsInPlace) {
   }
 }
 
-TEST(WormPart, DISABLED_RendersFrames) {
-  PartMachine part({pc::CostProfileId::k486, false});
-  BlackPalette();
-  const int64_t start_ps = part.now_ps();
-  RunWithSnapshots(part, WormPart, "/tmp/parts2/worm_",
-                   {400, 1'000, 1'300, 1'600, 1'700, 2'400, 10'000, 26'700, 27'000});
-  PrintFramePace("worm", FrameLoopShows(part.log()), start_ps, part.now_ps());
-}
-
 }  // namespace

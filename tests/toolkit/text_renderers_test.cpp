@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "host/files/png_writer.h"
 #include "modex/modex.h"
 #include "modex/mx_state.h"
 #include "pc/machine.h"
@@ -314,35 +313,6 @@ TEST_F(TextRenderersTest, DrawsOnTheDrawPage) {
   EXPECT_EQ(machine_.vga().PlaneByte(2, static_cast<uint16_t>(page2 + g_mx.BytesPerLine)),
             SmallGlyph(1)[1]);
   EXPECT_EQ(Pixel(2, 1), kBackground);
-}
-
-// Not a check: writes a sample of each font at 1x for a person to look at, with
-// --gtest_also_run_disabled_tests.
-TEST_F(TextRenderersTest, DISABLED_WritesSampleSheet) {
-  const uint8_t shades[8] = {63, 50, 38, 26, 14, 40, 30, 20};
-  for (int i = 0; i < 8; ++i)
-    MxSetColor(static_cast<uint8_t>(240 + i), shades[i], shades[i], shades[i]);
-  for (int i = 0; i < 40; ++i) MxSetColor(static_cast<uint8_t>(100 + i), 20 + i, 40, 63 - i);
-  MxSetColor(0, 0, 0, 16);
-  MxSetColor(1, 63, 50, 0);
-  MxSetColor(28, 20, 20, 40);
-  MxSetColor(kBackground + 21, 50, 50, 63);
-  MxFillRect(0, 0, 319, 199, 0);
-  DrawSmallText("THE QUICK BROWN FOX: 1234567890", 2, 2, 0, 2);
-  DrawSmallText("JUMPS OVER (LAZY) DOG! ?/\\&^.", 2, 10, 0, 2);
-  DrawMediumText("QUIRN 1234567890", 2, 20, 0, 2);
-  DrawMediumText("XMAS, JOY! (W?)`", 2, 34, 0, 1);
-  DrawLargeText("HELLO WORLD!", 2, 50, 1, 4);
-  DrawLargeText("0123456789", 2, 68, 1, 4);
-  DrawLargeText("KMNQVZ:-.,?\xB1", 2, 86, 1, 4);
-  DrawLargeText("SLANT", 20, 104, 100, 8);
-  DrawLargeText("WATER", 40, 124, 100, 9);
-  MxFillRect(0, 146, 319, 199, kBackground);
-  DrawLargeText("GREETS", 10, 146, 1, 2);
-  const pc::Frame frame = machine_.vga().RenderNow();
-  std::string error;
-  EXPECT_TRUE(host::WritePng(std::string(QUIRN_BUILD_DIR) + "/fonts_sample.png", frame, error))
-      << error;
 }
 
 }  // namespace
