@@ -10,13 +10,13 @@
 #include "modex/mx_state.h"
 #include "music/music.h"
 #include "music/player_state.h"
+#include "parts/parts_state.h"
 #include "pc/access.h"
 #include "pc/machine.h"
 #include "pc/services.h"
 #include "toolkit/shadow_palette.h"
 
-uint16_t ScreenWidth = 0;
-uint16_t ScreenHeight = 0;
+DriverState g_driver;
 
 namespace {
 
@@ -79,22 +79,22 @@ void FatalError(const char* message) {
 namespace driver {
 namespace {
 
-// DOS loads a program with its data as the file holds it; here the demo's globals outlive
-// a run, so each run puts them back: a second show in one process (the soak, the contact
-// sheets) plays exactly as the first.
-void ResetProgramGlobals() {
-  ScreenWidth = 0;
-  ScreenHeight = 0;
-  ShadowPalette = nullptr;
+// DOS loads a program with its data as the file holds it; here the demo's state outlives a
+// run, so each run puts it back: a second show in one process (the soak, the contact
+// sheets) plays exactly as the first. Every subsystem keeps all of its state in its one
+// struct, so this is the whole list.
+void ResetDemoState() {
+  g_driver = DriverState{};
+  g_toolkit = ToolkitState{};
   MxResetState();
+  ResetPartsState();
   music::ResetPlayerState();
-  ResetPartGlobals();
 }
 
 }  // namespace
 
 int RunProgram(pc::Machine& machine, void (*entry)()) {
-  ResetProgramGlobals();
+  ResetDemoState();
   pc::ScopedCurrentMachine current(machine);
   try {
     entry();

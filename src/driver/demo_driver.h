@@ -17,9 +17,16 @@ void DrainKeys();
 // Text mode 3 through the video BIOS, Message and a line end on standard output, exit code 0.
 [[noreturn]] void FatalError(const char* message);
 
-// The driver's screen-size variables.
-extern uint16_t ScreenWidth;
-extern uint16_t ScreenHeight;
+// The driver's variables, in one struct so a program run puts them back at once.
+struct DriverState {
+  uint16_t ScreenWidth = 0;
+  uint16_t ScreenHeight = 0;
+};
+extern DriverState g_driver;
+
+// The driver's screen-size variables, by the names the demo's code uses.
+inline uint16_t& ScreenWidth = g_driver.ScreenWidth;
+inline uint16_t& ScreenHeight = g_driver.ScreenHeight;
 
 namespace driver {
 

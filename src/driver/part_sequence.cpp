@@ -39,12 +39,6 @@ constexpr std::array kParts{
 
 }  // namespace
 
-void ResetPartGlobals() {
-  LogoRowHeights.fill(0);
-  SnowFlakes.fill(SnowFlake{});
-  ClearDotRecords();
-}
-
 std::span<const PartEntry> PartSequence() {
   return kParts;
 }

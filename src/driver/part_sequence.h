@@ -11,6 +11,3 @@ struct PartEntry {
 
 // The parts in showing order.
 std::span<const PartEntry> PartSequence();
-
-// The parts' own globals as the program file holds them, for a fresh program run.
-void ResetPartGlobals();

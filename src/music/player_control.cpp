@@ -1,7 +1,6 @@
 // The player's public operations: PlayModule, StopModule, FadeOutMusic, GetSyncValue, and
 // the single player state they and the timer interrupt share.
 #include <algorithm>
-#include <set>
 #include <string>
 
 #include "music/card.h"
@@ -21,12 +20,6 @@ namespace {
 
 // One fade step of virtual time: 64 steps take one second.
 constexpr int64_t kFadeStepPs = 1'000'000'000'000 / 64;
-
-// Event names must outlive the event; each distinct module name is kept once.
-std::string_view PersistentName(std::string_view name) {
-  static std::set<std::string, std::less<>> names;
-  return *names.emplace(name).first;
-}
 
 }  // namespace
 
@@ -49,7 +42,7 @@ void PlayModule(std::string_view name) {
   // A module that did not load leaves playback stopped.
   if (p.ModuleLoaded) StartTimer();
   pc::Report(pc::DemoEventKind::kModuleStart, p.ModuleLoaded ? p.ChannelCount : 0,
-             PersistentName(p.FileName.data()), p.ModuleLoaded ? p.SampleCount : 0);
+             std::string_view(p.FileName.data()), p.ModuleLoaded ? p.SampleCount : 0);
 }
 
 void StopModule() {

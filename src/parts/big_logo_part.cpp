@@ -11,8 +11,6 @@
 #include "toolkit/tables.h"
 #include "toolkit/transitions.h"
 
-std::array<int16_t, kLogoRows + 1> LogoRowHeights{};
-
 namespace {
 
 constexpr uint16_t kLogoPage = 2;

@@ -5,11 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "parts/parts_state.h"
+
 void BigLogoPart();
 
 // Repeat counts of the 45 logo rows, indexed 1..45 (entry 0 unused); filled by the part.
-constexpr int kLogoRows = 45;
-extern std::array<int16_t, kLogoRows + 1> LogoRowHeights;
+inline std::array<int16_t, kLogoRows + 1>& LogoRowHeights = g_parts.LogoRowHeights;
 
 // Entry p (1..45) of LogoRowHeights: sin(4p degrees) x 1,000,000 div 150,000, plus 0.5,
 // to the nearest whole number with halves to even, which leaves 0, 2, 4 or 6.

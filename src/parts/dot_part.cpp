@@ -13,26 +13,14 @@
 
 namespace {
 
-// One dot: where it was drawn in each buffer and the background colour it covered there.
-struct DotRecord {
-  int16_t X[2];
-  int16_t Y[2];
-  int16_t Saved[2];
-};
-
-DotRecord Dots[kDotRings][kDotsPerRing];
+// The dot records live in the parts' state, so a program run starts them at zero.
+auto& Dots = g_parts.Dots;
 
 int16_t Nearest(double value) {
   return static_cast<int16_t>(std::nearbyint(value));
 }
 
 }  // namespace
-
-void ClearDotRecords() {
-  for (auto& ring : Dots) {
-    for (DotRecord& dot : ring) dot = DotRecord{};
-  }
-}
 
 namespace {
 

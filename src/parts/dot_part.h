@@ -5,12 +5,10 @@
 
 #include <cstdint>
 
-void DotPart();
-// A fresh program run: the dot records as the program file holds them (zero).
-void ClearDotRecords();
+#include "parts/parts_state.h"
 
-constexpr int kDotRings = 18;
-constexpr int kDotsPerRing = 36;
+void DotPart();
+
 constexpr int kDotFrames = 500;
 
 // Where one dot lands on the screen, and the colour it is drawn in.

@@ -12,8 +12,6 @@
 #include "pc/services.h"
 #include "toolkit/shadow_palette.h"
 
-std::array<SnowFlake, kSnowFlakes> SnowFlakes{};
-
 namespace {
 
 constexpr uint16_t kLastRow = 399;

@@ -6,14 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "parts/parts_state.h"
+
 void SnowPart();
 
-// A flake's place on the single page; y = 400 (below the last row) parks it.
-struct SnowFlake {
-  uint16_t x;
-  uint16_t y;
-};
-constexpr int kSnowFlakes = 500;
 constexpr int16_t kSnowSpawnFrames = 3'200;
 constexpr int16_t kSnowFrames = 3'600;
 constexpr uint16_t kSnowParkedRow = 400;
@@ -21,7 +17,7 @@ constexpr uint8_t kSnowColor = 254;
 constexpr uint8_t kSnowWallColor = 255;
 
 // Flakes 1..500 (element k - 1 is flake k).
-extern std::array<SnowFlake, kSnowFlakes> SnowFlakes;
+inline std::array<SnowFlake, kSnowFlakes>& SnowFlakes = g_parts.SnowFlakes;
 
 // Erases the flake, moves it one step (drift, fall or slide, deciding by the page's pixels
 // and pc::Random) and draws it again; parked flakes are left alone.

@@ -44,7 +44,7 @@ struct DemoEvent {
   DemoEventKind kind = DemoEventKind::kPartStart;
   int64_t time_ps = 0;
   int index = 0;
-  std::string_view name;
+  std::string_view name;  // valid during the call only: an observer that keeps it copies it
   int value = 0;
 };
 

@@ -9,7 +9,7 @@
 #include "modex/modex.h"
 #include "pc/services.h"
 
-uint8_t* ShadowPalette = nullptr;
+ToolkitState g_toolkit;
 
 namespace {
 

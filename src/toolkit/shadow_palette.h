@@ -5,9 +5,15 @@
 
 #include <cstdint>
 
+// The toolkit's variables, in one struct so a program run puts them back at once.
+struct ToolkitState {
+  uint8_t* ShadowPalette = nullptr;
+};
+extern ToolkitState g_toolkit;
+
 // 256 entries of R, G, B (6-bit DAC components), 768 bytes. The driver takes it from the
 // heap at start-up, after the mode set; nullptr until then.
-extern uint8_t* ShadowPalette;
+inline uint8_t*& ShadowPalette = g_toolkit.ShadowPalette;
 
 // Fades DAC registers First..Last in Steps steps: Direction >= 1 from black towards the
 // shadow colours, Direction <= 0 from them towards black, waiting Delay ms after every

@@ -40,7 +40,9 @@ class SwingMeter : public pc::MachineObserver {
     }
   }
   void OnDemoEvent(const pc::DemoEvent& event) override {
-    if (event.kind == pc::DemoEventKind::kModuleStart) starts.push_back(event);
+    if (event.kind == pc::DemoEventKind::kModuleStart) {
+      starts.push_back({std::string(event.name), event.index, event.value});
+    }
   }
   int Swing(int64_t from_ps, int64_t to_ps) const {
     int swing = 0;
@@ -51,7 +53,12 @@ class SwingMeter : public pc::MachineObserver {
     return swing;
   }
   std::vector<int> low, high;
-  std::vector<pc::DemoEvent> starts;
+  struct ModuleStart {
+    std::string name;
+    int index = 0;
+    int value = 0;
+  };
+  std::vector<ModuleStart> starts;
 };
 
 TEST(MusicSequence, EachModuleIsHeardAndTheFadeEndsInSilence) {
