@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, kCreditsCount> Credits = {
     " QUIRN BY LUMENFOLD  ",  //  5
     "                     ",  //  6
     "CODE........VOLTMOUSE",  //  7
-    "CODE/3D.KESTREL DRIFT",  //  8
+    "3D CODE.KESTREL DRIFT",  //  8
     "GRAPHICS...PALE HERON",  //  9
     "GRAPHICS.....OWLGLASS",  // 10
     "FONTS/LOGOS..OWLGLASS",  // 11
