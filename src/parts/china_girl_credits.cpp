@@ -18,48 +18,48 @@ constexpr bool AllFullLength(const std::array<std::string_view, kCreditLineCount
 constexpr std::array<std::string_view, kCreditLineCount> CreditLines = {
     "~~~~   QUIRN      ",  //   1
     "~~~~ A DEMO BY    ",  //   2
-    "    BRASS MOTH    ",  //   3
+    "~~~~ LUMENFOLD    ",  //   3
     "                  ",  //   4
     "~~~~PROGRAMMING   ",  //   5
     "~~~~ VOLTMOUSE    ",  //   6
     "~~~KESTREL DRIFT  ",  //   7
-    "   MUSIC PLAYER   ",  //   8
+    "    GUS PLAYER    ",  //   8
     "~~~~ VOLTMOUSE    ",  //   9
     "     GRAPHICS     ",  //  10
     "    PALE HERON    ",  //  11
     "     OWLGLASS     ",  //  12
-    "~~MIDNIGHT GRAVEL ",  //  13
-    "~~~~ PIXEL ART    ",  //  14
-    "    PALE HERON    ",  //  15
-    "~~~~  INKWELL     ",  //  16
-    "~~~~   MUSIC      ",  //  17
-    "~~~~TUNDRA FUNK   ",  //  18
+    "~~~~ PIXEL ART    ",  //  13
+    "    PALE HERON    ",  //  14
+    "~~~~   MUSIC      ",  //  15
+    "~~~~TUNDRA FUNK   ",  //  16
+    "~~~CHROME OYSTER  ",  //  17
+    "~~SAMPLES & SOUND ",  //  18
     "~~~CHROME OYSTER  ",  //  19
-    "~~SAMPLES & SOUND ",  //  20
-    "~~~CHROME OYSTER  ",  //  21
-    "~~~TORUS & MATHS  ",  //  22
-    "~~~KESTREL DRIFT  ",  //  23
-    "~~~~   FONTS      ",  //  24
+    "~~~TORUS & MATHS  ",  //  20
+    "~~~KESTREL DRIFT  ",  //  21
+    "~~~~   FONTS      ",  //  22
+    "     OWLGLASS     ",  //  23
+    "~~~~   LOGOS      ",  //  24
     "     OWLGLASS     ",  //  25
     "  MOSAIC & TILES  ",  //  26
     "~~~~ VOLTMOUSE    ",  //  27
     "   WATER & SNOW   ",  //  28
     "~~~KESTREL DRIFT  ",  //  29
     "~~~~WAVING FLAG   ",  //  30
-    "~~MIDNIGHT GRAVEL ",  //  31
-    "  DESIGN & IDEAS  ",  //  32
-    "~~~~ ALL OF US    ",  //  33
-    "~~~~   LOGOS      ",  //  34
-    "     OWLGLASS     ",  //  35
-    "~~~~  INKWELL     ",  //  36
-    "~~~~  TESTING     ",  //  37
-    "~~~~TUNDRA FUNK   ",  //  38
-    "~~MIDNIGHT GRAVEL ",  //  39
-    "~~~PICTURE STORE  ",  //  40
-    "~~~~ VOLTMOUSE    ",  //  41
-    "    ORGANISING    ",  //  42
-    "~~~CHROME OYSTER  ",  //  43
-    "    PALE HERON    ",  //  44
+    "~~~KESTREL DRIFT  ",  //  31
+    "~~~PICTURE STORE  ",  //  32
+    "~~~~ VOLTMOUSE    ",  //  33
+    "  DESIGN & IDEAS  ",  //  34
+    "~~~~ ALL OF US    ",  //  35
+    "~~~~  TESTING     ",  //  36
+    "~~~~TUNDRA FUNK   ",  //  37
+    "    PALE HERON    ",  //  38
+    "    ORGANISING    ",  //  39
+    "~~~CHROME OYSTER  ",  //  40
+    "    GUS DRIVER    ",  //  41
+    "~~~~ VOLTMOUSE    ",  //  42
+    "     TRACKING     ",  //  43
+    "~~~~TUNDRA FUNK   ",  //  44
     "                  ",  //  45
     "     MEMBERS:     ",  //  46
     "~~~~ VOLTMOUSE    ",  //  47
@@ -70,23 +70,23 @@ constexpr std::array<std::string_view, kCreditLineCount> CreditLines = {
     "     GRAPHICS     ",  //  52
     "     OWLGLASS     ",  //  53
     " GRAPHICS & FONTS ",  //  54
-    "~~MIDNIGHT GRAVEL ",  //  55
-    "     GRAPHICS     ",  //  56
+    "~~~~TUNDRA FUNK   ",  //  55
+    "~~~~   MUSIC      ",  //  56
     "~~~CHROME OYSTER  ",  //  57
     "~~MUSIC & SAMPLES ",  //  58
-    "~~~~TUNDRA FUNK   ",  //  59
-    "~~~~   MUSIC      ",  //  60
-    "~~~~  INKWELL     ",  //  61
-    "~~LOGOS & TESTING ",  //  62
-    "~~~~SEVEN OF US   ",  //  63
+    "~~~~ SIX OF US    ",  //  59
+    "   IN ONE GROUP   ",  //  60
+    "    SINCE 1992    ",  //  61
+    "~~~~ AND STILL    ",  //  62
+    "     COUNTING     ",  //  63
     "                  ",  //  64
     "   THANKS GO TO   ",  //  65
-    "~~~~SLATE RIVER   ",  //  66
-    "~~~~OF TIDEWIRE   ",  //  67
+    "     NIGHTJAR     ",  //  66
+    "  OF COBALT WREN  ",  //  67
     "~~FOR THE LOAN OF ",  //  68
     "   A SECOND GUS   ",  //  69
-    "   NOVA PUDDING   ",  //  70
-    "   OF KILNFROST   ",  //  71
+    "   DUSTBIN LARK   ",  //  70
+    "  OF TIN LANTERN  ",  //  71
     "~~~~FOR TEA AND   ",  //  72
     "~~LATE NIGHT HELP ",  //  73
     "   OUR FAMILIES   ",  //  74
@@ -111,7 +111,7 @@ constexpr std::array<std::string_view, kCreditLineCount> CreditLines = {
     "                  ",  //  93
     "~~~~  SEE YOU     ",  //  94
     "~~~~ NEXT YEAR    ",  //  95
-    "~~BRASS MOTH 1994 ",  //  96
+    "  LUMENFOLD 1994  ",  //  96
     "                  ",  //  97
     "                  ",  //  98
     "                  ",  //  99

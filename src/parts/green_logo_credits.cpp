@@ -18,21 +18,21 @@ constexpr std::array<std::string_view, kCreditsCount> Credits = {
     "                     ",  //  2
     "                     ",  //  3
     "                     ",  //  4
-    "   QUIRN WAS MADE BY ",  //  5
+    " QUIRN BY LUMENFOLD  ",  //  5
     "                     ",  //  6
-    "CODE.........HALDANE ",  //  7
-    "CODE/TOOLS....MERIDO ",  //  8
-    "GRAPHICS.......SKARA ",  //  9
-    "GRAPHICS......TOVELIN",  // 10
-    "MUSIC.........ORBANE ",  // 11
-    "MUSIC/SFX......PIXEL ",  // 12
-    "TITLE ART.....FENWICK",  // 13
-    "FONTS..........SKARA ",  // 14
-    "                     ",  // 15
-    "AND 2 CATS ON DUTY   ",  // 16
-    "    WHO ELSE?        ",  // 17
+    "CODE........VOLTMOUSE",  //  7
+    "3D CODE.KESTREL DRIFT",  //  8
+    "GRAPHICS...PALE HERON",  //  9
+    "GRAPHICS.....OWLGLASS",  // 10
+    "FONTS/LOGOS..OWLGLASS",  // 11
+    "MUSIC.....TUNDRA FUNK",  // 12
+    "MUSIC...CHROME OYSTER",  // 13
+    "SAMPLES.CHROME OYSTER",  // 14
+    "GUS PLAYER..VOLTMOUSE",  // 15
+    "                     ",  // 16
+    "SIX OF US. WHO ELSE? ",  // 17
     "   NOBODY ELSE...    ",  // 18
-    "  ENJOY THE SHOW     ",  // 19
+    "   ENJOY THE SHOW    ",  // 19
     "                     ",  // 20
     "                     ",  // 21
     "                     ",  // 22

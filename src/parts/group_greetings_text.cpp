@@ -4,9 +4,9 @@
 
 const std::array<std::string_view, kGreetingStringCount> GreetingScrollText = {{
     "HERE ARE OUR GREETINGS: ",
-    "WE SEND OUR BEST TO - ",
-    "NULL VECTOR, PIXEL MONKS, TAPE LOOPERS, ORB, ",
-    "BRASS WEAVERS, QUILL CREW AND DUSK SCRIBES. ",
+    "LUMENFOLD SENDS LOVE: ",
+    "SILENT KETTLE, ORCHID DYNAMO, COPPER PIGEON, ",
+    "FROST BEACON, HOLLOW PYLON AND COBALT WREN. ",
     "SEE YOU AT THE NEXT PARTY! ",
     "               ",
 }};

@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, kParticleTextLineCount> ParticleTextLines
     "~~~~~~~~~~~QUIRN",  //  1, never shown
     "~~~~~~~~PRESENTS",  //  2, never shown
     "~~~~HELLO THERE!",  //  3, fades in the first cycle only
-    "~~~THIS IS QUIRN",  //  4
+    "~LUMENFOLD HERE,",  //  4
     "~SPEAKING TO YOU",  //  5
     "~~~~~~..........",  //  6
     "~WE HOPE YOU ARE",  //  7
@@ -30,24 +30,24 @@ constexpr std::array<std::string_view, kParticleTextLineCount> ParticleTextLines
     "~~~~~~READ ON...",  // 12
     "~~~~~~..........",  // 13
     "~~~~~~~~~CODE BY",  // 14
-    "~~~~~~~~~KESTREL",  // 15
-    "~~~~~~AND MARROW",  // 16
+    "~~~VOLTMOUSE AND",  // 15
+    "~~~KESTREL DRIFT",  // 16
     "~~~~~GRAPHICS BY",  // 17
-    "~~~~~~LINDENBLUE",  // 18
-    "~~AND SOOTHSAYER",  // 19
+    "~~PALE HERON AND",  // 18
+    "~~~~~~~~OWLGLASS",  // 19
     "~~~~~~~~MUSIC BY",  // 20
-    "~~~~HUMMINGFROST",  // 21
-    "~~~~~~~~FONTS BY",  // 22
-    "~~~~~~PEBBLEDASH",  // 23
-    "~~~ALL OF US ARE",  // 24
-    "~~~~~~~~~PART OF",  // 25
-    "~~THE QUIRN CREW",  // 26
-    "~WE MADE THIS IN",  // 27
-    "~~~~~12 WEEKS OF",  // 28
-    "~~~~LATE NIGHTS,",  // 29
-    "~~COLD PIZZA AND",  // 30
-    "~~~~FAR TOO MUCH",  // 31
-    "~~~~~~~~~COFFEE.",  // 32
+    "~TUNDRA FUNK AND",  // 21
+    "~~~CHROME OYSTER",  // 22
+    "~~SIX OF US MAKE",  // 23
+    "~~~UP LUMENFOLD.",  // 24
+    "~WE MADE THIS IN",  // 25
+    "~~~~~12 WEEKS OF",  // 26
+    "~~~~LATE NIGHTS,",  // 27
+    "~~COLD PIZZA AND",  // 28
+    "~~~~FAR TOO MUCH",  // 29
+    "~~~~~~~~~COFFEE.",  // 30
+    "~~~~ALL OF IT IN",  // 31
+    "~~~~~~~~~MODE X!",  // 32
     "~~~~~~..........",  // 33
     "~~SPECIAL THANKS",  // 34
     "~~TO NIGHTJAR OF",  // 35
@@ -63,7 +63,7 @@ constexpr std::array<std::string_view, kParticleTextLineCount> ParticleTextLines
     "~~~~~~~ALIVE AND",  // 45
     "~~~~~~NEVER STOP",  // 46
     "~~~~~~~~~CODING!",  // 47
-    "~~~~~- KESTREL -",  // 48
+    "~~~- VOLTMOUSE -",  // 48
     "~~~~~~..........",  // 49
     "~~~~~NOW ON WITH",  // 50
     "~~~~~THE SHOW...",  // 51

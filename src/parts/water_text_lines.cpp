@@ -18,20 +18,20 @@ constexpr bool AllFullLength(const std::array<std::string_view, kWaterLineCount>
 constexpr std::array<std::string_view, kWaterLineCount> WaterTextLines = {
     "  GREETINGS GO  ",  //  1
     "OUT TO FRIENDS: ",  //  2
-    "  GLIMMERWORKS  ",  //  3
-    " BRASS LANTERNS ",  //  4
-    " QUILLFOX CREW  ",  //  5
-    "   TALLOW BAY   ",  //  6
-    " VELVET GRAPNEL ",  //  7
-    " MOSSBYTE, INC  ",  //  8
-    " THE KELPSMITHS ",  //  9
-    "AMBER SWITCHERS ",  // 10
-    " NIMBLE ZIRCON  ",  // 11
-    "DOCKHAND - FIZZ ",  // 12
-    "MOTHWING ORCHID ",  // 13
-    " COPPER PIGEONS ",  // 14
-    " SLOWGLASS TEAM ",  // 15
-    "QUINCE - PIKELET",  // 16
-    " AND ALL OF YOU ",  // 17
+    "   QUILLMOTH    ",  //  3
+    "  VANTA GECKO   ",  //  4
+    "  TIN LANTERN   ",  //  5
+    "  GLASS OTTER   ",  //  6
+    "  MOSS CIRCUIT  ",  //  7
+    "  RUST FALCON   ",  //  8
+    "  VELVET ANVIL  ",  //  9
+    " SILENT KETTLE  ",  // 10
+    "  COBALT WREN   ",  // 11
+    "  PAPER COMET   ",  // 12
+    " COPPER PIGEON  ",  // 13
+    "  AMBER SLOTH   ",  // 14
+    "  FROST BEACON  ",  // 15
+    " ORCHID DYNAMO  ",  // 16
+    "  HOLLOW PYLON  ",  // 17
 };
 static_assert(AllFullLength(WaterTextLines));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +82,77 @@ TEST(ConstraintsTest, EachRuleCatchesABrokenRecord) {
            if ((p - 1) & 1) p = static_cast<uint8_t>(1 + ((p - 1) & ~2));
          }
        }},
+      // A mended picture must not come back: each case breaks one mend the way an
+      // earlier painting had it.
+      {5, "dim slate blue",
+       [](auto& s) {
+         for (int e = 101; e <= 121; ++e) SetEntry(s[5], e, 1, 2, 6 + (e - 101) / 4);
+       }},
+      {9, "second caption's ramp", [](auto& s) { SetEntry(s[9], 110, 0, 0, 0); }},
+      // A bright grid line near the viewer, as the floor used to have.
+      {9, "brighter than luma 0.30",
+       [](auto& s) {
+         SetEntry(s[9], 79, 63, 44, 58);
+         for (int x = 0; x < 320; ++x) s[9].Pixel(x, 193) = 79;
+       }},
+      {9, "averages luma",
+       [](auto& s) {
+         for (int e = 40; e <= 79; ++e) SetEntry(s[9], e, 14, 14, 14);
+       }},
+      {9, "too busy",
+       [](auto& s) {
+         SetEntry(s[9], 40, 0, 0, 0);
+         SetEntry(s[9], 41, 17, 17, 17);
+         for (int y = 0; y < 200; ++y)
+           for (int x = 0; x < 320; ++x) s[9].Pixel(x, y) = static_cast<uint8_t>(40 + (x & 1));
+       }},
+      {10, "mean luma",
+       [](auto& s) {
+         for (uint8_t& c : s[10].palette) c = static_cast<uint8_t>(std::min(63, c * 2));
+       }},
+      {10, "outshines", [](auto& s) { SetEntry(s[10], s[10].Pixel(100, 100), 63, 63, 63); }},
+      {10, "mean chroma",
+       [](auto& s) {
+         for (int e = 1; e < 200; ++e) SetEntry(s[10], e, 20, 0, 20);
+       }},
+      // Small cells: lead every ten columns.
+      {10, "cells average",
+       [](auto& s) {
+         for (int y = 0; y < 200; ++y)
+           for (int x = 0; x < 320; x += 10) s[10].Pixel(x, y) = 0;
+       }},
+      {15, "rows 106..112", [](auto& s) { s[15].Pixel(10, 108) = 0; }},
+      // The tunnel's centre left to alias: ramp steps jumping by 5 and 7 between pixels.
+      {17, "speckled",
+       [](auto& s) {
+         for (int y = 60; y < 96; ++y)
+           for (int x = 180; x < 216; ++x)
+             s[17].Pixel(x, y) = static_cast<uint8_t>(16 + (5 * x + 7 * y) % 16);
+       }},
+      // The pole where it used to stand, left of the flag's hoist.
+      {18, "outside the flag's hoist",
+       [](auto& s) {
+         for (int y = 0; y < 200; ++y) {
+           for (int x = 72; x <= 88; ++x) {
+             uint8_t& p = s[18].Pixel(x, y);
+             if (p >= 225 && p <= 248) {
+               s[18].Pixel(x - 16, y) = p;
+               p = 100;
+             }
+           }
+         }
+       }},
+      {18, "below the flag's highest corner",
+       [](auto& s) {
+         for (int y = 0; y < 50; ++y) {
+           for (int x = 60; x <= 100; ++x) {
+             uint8_t& p = s[18].Pixel(x, y);
+             if (p >= 225 && p <= 248) p = 100;
+           }
+         }
+       }},
+      {21, "lose their contrast",
+       [](auto& s) { SetEntry(s[21], s[21].Pixel(228, 120), 63, 55, 40); }},
       {15, "rows 0..142", [](auto& s) { s[15].Pixel(160, 150) = 30; }},
       {15, "dark fringe", [](auto& s) { s[15].Pixel(160, 130) = 1; }},
       {16, "below 16", [](auto& s) { s[16].Pixel(160, 20) = 16; }},

@@ -2,6 +2,8 @@
 // pixel or entry so a painter can find it.
 #include "forge/constraints.h"
 
+#include <vector>
+
 #include "forge/constraint_rules.h"
 
 namespace forge {
@@ -51,6 +53,25 @@ Faults CheckGlassBackground(const PictureRecord& record) {
                band * 100 / total));
   }
   r.Distinct(12);
+  // The glass adds (10, 10, 20) to the colour under it, a fixed luma step of 0.176: over
+  // a black sky that is a dim slate blue. The rows the text crosses carry enough light
+  // of their own for the glass to read bright.
+  int dark = 0;
+  float under = 0;
+  for (int y = 10; y <= 141; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      under += r.Luma(x, y);
+      dark += r.Luma(x, y) < 0.10f;
+    }
+  }
+  const int band_pixels = kW * (141 - 10 + 1);
+  under /= band_pixels;
+  if (under < 0.18f || dark * 20 > band_pixels) {
+    r.Fail(
+        Format("rows 10..141 under the glass text average luma %.3f (0.18 needed), %d%% "
+               "near black (5%% allowed): the glass would be a dim slate blue",
+               under, dark * 100 / band_pixels));
+  }
   return r.Take();
 }
 
@@ -89,20 +110,59 @@ Faults CheckSwingingLogo(const PictureRecord& record) {
   return r.Take();
 }
 
-Faults CheckDotBackground(const PictureRecord& record) {
-  Rules r(9, record);
-  r.SixBit();
-  r.Everywhere([](int v) { return (v >= 40 && v <= 79) || (v >= 143 && v <= 147); },
-               "the dot background uses colours 40..79 and 143..147 only");
-  r.Distinct(16);
-  return r.Take();
-}
+// Record 9: constraints_dots.cpp.
 
 Faults CheckTorusTile(const PictureRecord& record) {
   Rules r(10, record);
   r.SixBit();
   r.Everywhere(In(0, 199), "the tiled picture uses colours 0..199 only");
   r.Distinct(48);
+  // The grey wire torus (luma 0.1..0.95) is drawn over the tiles: the picture stays dark
+  // and muted so even its dim back edges read.
+  float luma = 0, saturation = 0, brightest = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int v = record.Pixel(x, y);
+      const int hi =
+          std::max({record.palette[3 * v], record.palette[3 * v + 1], record.palette[3 * v + 2]});
+      const int lo =
+          std::min({record.palette[3 * v], record.palette[3 * v + 1], record.palette[3 * v + 2]});
+      const float l = r.Luma(x, y);
+      luma += l;
+      brightest = std::max(brightest, l);
+      saturation += static_cast<float>(hi - lo) / 63.0f;
+    }
+  }
+  luma /= kW * kH;
+  saturation /= kW * kH;
+  if (luma > 0.18f)
+    r.Fail(Format("mean luma %.3f is above 0.18: too bright for the wireframe", luma));
+  if (brightest > 0.50f) {
+    r.Fail(Format("a pixel reaches luma %.2f, above 0.50: it outshines the wireframe", brightest));
+  }
+  if (saturation > 0.20f) {
+    r.Fail(
+        Format("mean chroma %.3f is above 0.20: the tiles turn into a noisy carpet", saturation));
+  }
+  // The part zooms the half-size copy (every second pixel): along its rows the cells
+  // between two lead (colour 0) runs stay wide enough to read as cells when tiled.
+  int runs = 0, run_pixels = 0;
+  for (int y = 0; y < kH; y += 2) {
+    int run = 0;
+    for (int x = 0; x < kW; x += 2) {
+      if (record.Pixel(x, y) != 0) {
+        ++run;
+      } else if (run > 0) {
+        ++runs;
+        run_pixels += run;
+        run = 0;
+      }
+    }
+  }
+  if (runs == 0 || run_pixels < 11 * runs) {
+    r.Fail(Format("the cells average %.1f pixels across in the half-size copy, under 11",
+                  runs ? static_cast<float>(run_pixels) / runs : 0.0f));
+  }
   return r.Take();
 }
 
@@ -186,6 +246,12 @@ Faults CheckGreenLogo(const PictureRecord& record) {
       0, 143, kW - 1, kH - 1, [](int v) { return v == 0; }, "the logo stays in rows 0..142");
   r.Black(0, "the logo's background");
   if (r.Count(0, 0, kW - 1, 142, In(1, 59)) < 4000) r.Fail("the logo is missing or tiny");
+  // The credits' top glyph rows land in rows 106..112, above the wave that would erase
+  // them; only the logo band's opaque pixels cover them each frame, so colour 0 there
+  // leaves a smear of old text under the logo.
+  r.Pixels(
+      0, 106, kW - 1, 112, [](int v) { return v != 0; },
+      "rows 106..112 hold no colour 0 (the band must cover the credits' top rows)");
   // Rows 113..144 are drawn over the red wave with colour 0 transparent: a near-black
   // anti-aliasing fringe there would outline the logo in black on red.
   for (int y = 113; y <= 142; ++y) {
@@ -243,6 +309,52 @@ Faults CheckRampPicture(const PictureRecord& record) {
       break;
     }
   }
+  // Speckle: a lit pixel whose ramp step jumps by a quarter turn or more against both the
+  // next lit pixel to its right and the next one below it (looking past one dithered
+  // black pixel). Wall edges jump in one direction only; where the rings grow finer than
+  // pixels they jump in every direction, and the rotation turns that into flicker. The
+  // tunnel's centre fades to colour 0 before that, so no 32 x 32 block gathers much of it.
+  const auto step = [](int a, int b) {
+    const int d = std::abs(a - b) % 16;
+    return std::min(d, 16 - d);
+  };
+  const auto next_lit = [&](int x, int y, int dx, int dy) {
+    for (int k = 1; k <= 2; ++k) {
+      const int xx = x + dx * k, yy = y + dy * k;
+      if (xx < kW && yy < kH && record.Pixel(xx, yy) != 0)
+        return static_cast<int>(record.Pixel(xx, yy));
+    }
+    return 0;
+  };
+  std::vector<int> speckle(kW * kH, 0);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const int v = record.Pixel(x, y);
+      if (v == 0) continue;
+      const int right = next_lit(x, y, 1, 0), down = next_lit(x, y, 0, 1);
+      speckle[y * kW + x] = right != 0 && down != 0 && step(v, right) >= 4 && step(v, down) >= 4;
+    }
+  }
+  int worst = 0, worst_x = 0, worst_y = 0;
+  for (int y0 = 0; y0 + 32 <= kH; y0 += 8) {
+    for (int x0 = 0; x0 + 32 <= kW; x0 += 8) {
+      int n = 0;
+      for (int y = y0; y < y0 + 32; ++y) {
+        for (int x = x0; x < x0 + 32; ++x) n += speckle[y * kW + x];
+      }
+      if (n > worst) {
+        worst = n;
+        worst_x = x0;
+        worst_y = y0;
+      }
+    }
+  }
+  if (worst > 40) {
+    r.Fail(
+        Format("%d speckled pixels in the 32 x 32 block at (%d, %d), over 40: the rings "
+               "alias there instead of fading to colour 0",
+               worst, worst_x, worst_y));
+  }
   return r.Take();
 }
 
@@ -255,6 +367,29 @@ Faults CheckFlagBackground(const PictureRecord& record) {
   }
   r.Unused(255, "the loader skips it and would leave colour 0");
   r.Distinct(32);
+  // The flagpole, painted in 225..248: the columns where that ramp fills most of rows
+  // 30..165. The flag's top-left corner swings over columns 70..90 from row 38 down, so
+  // the pole stands inside that swing and rises above row 38, or the flag flies free.
+  int pole_columns = 0, top = kH;
+  for (int x = 0; x < kW; ++x) {
+    if (r.Count(x, 30, x, 165, In(225, 248)) < 100) continue;
+    ++pole_columns;
+    if (x < 72 || x > 88) {
+      r.Fail(
+          Format("the flagpole stands at column %d, outside the flag's hoist columns 72..88", x));
+      return r.Take();
+    }
+    for (int y = 0; y < kH; ++y) {
+      if (In(225, 248)(record.Pixel(x, y))) {
+        top = std::min(top, y);
+        break;
+      }
+    }
+  }
+  if (pole_columns < 2)
+    r.Fail("no flagpole (colours 225..248) in the flag's hoist columns 72..88");
+  else if (top > 36)
+    r.Fail(Format("the flagpole's top (row %d) is below the flag's highest corner", top));
   return r.Take();
 }
 
@@ -265,6 +400,19 @@ Faults CheckWater(const PictureRecord& record) {
   r.SixBit();
   r.Everywhere(In(0, 100), "the water picture uses colours 0..100 only");
   r.Distinct(24);
+  // The letters, orange (63, 22..48, 0) at luma 0.51..0.75, ride rows 80..137: the sky
+  // and the sun behind them stay darker, or the letters dissolve where they cross.
+  for (int y = 80; y <= 137; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      if (r.Luma(x, y) > 0.45f) {
+        r.Fail(
+            Format("pixel (%d, %d) behind the letters has luma %.2f, above 0.45: the "
+                   "orange letters lose their contrast there",
+                   x, y, r.Luma(x, y)));
+        return r.Take();
+      }
+    }
+  }
   return r.Take();
 }
 
@@ -295,7 +443,7 @@ Faults CheckRecord(int index, Store store) {
     case 8:
       return CheckSwingingLogo(rec);
     case 9:
-      return CheckDotBackground(rec);
+      return CheckDotBackground(store);
     case 10:
       return CheckTorusTile(rec);
     case 11:

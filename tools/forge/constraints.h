@@ -3,6 +3,7 @@
 // the forge (a broken rule fails the build), by quirn-store replace and by the tests.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ Faults CheckGlassBackground(const driver::PictureRecord& record);   // 5
 Faults CheckStrips(const driver::PictureRecord& record);            // 6
 Faults CheckHiddenLayers(const driver::PictureRecord& record);      // 7
 Faults CheckSwingingLogo(const driver::PictureRecord& record);      // 8
-Faults CheckDotBackground(const driver::PictureRecord& record);     // 9
+Faults CheckDotBackground(Store store);                             // 9
 Faults CheckTorusTile(const driver::PictureRecord& record);         // 10
 Faults CheckSpaceScene(const driver::PictureRecord& record);        // 11
 Faults CheckPortrait(const driver::PictureRecord& record);          // 12
@@ -35,6 +36,10 @@ Faults CheckChristmasLower(Store store);                            // 19
 Faults CheckChristmasUpper(Store store);                            // 20
 Faults CheckWater(const driver::PictureRecord& record);             // 21
 Faults CheckExtra(int index, const driver::PictureRecord& record);  // 22, 23
+
+// The pixels of record 9 that the dot object of the dot part can ever cover (1) over its
+// whole bounce and turn, widened by one pixel: 320 x 200, row-major.
+const std::vector<uint8_t>& DotSweep();
 
 // The rules of record `index` (0..23) within the store (24 records), including the ones
 // that tie it to other records.

@@ -1,7 +1,10 @@
 // Record 18, the picture behind the waving flag: a frozen harbour at dusk, snowy
 // mountains over still water that mirrors the afterglow, and a flagpole on the quay at
-// the left, just outside the flag's reach. Entries 2, 3 and 4 stay black and unused (the
-// part paints the flag with them) and colour 255 is never used (the loader skips it).
+// the left. The flag's top-left corner swings over columns 70..90 and rows 38..102, so
+// the pole stands at column 80, the middle of that swing, and rises above row 38: the
+// flag's hoist edge stays on the pole, and the flag, drawn over the picture, covers it
+// where it hangs in front. Entries 2, 3 and 4 stay black and unused (the part paints the
+// flag with them) and colour 255 is never used (the loader skips it).
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +22,7 @@ struct Ramp {
   int first, count;
 };
 constexpr Ramp kSky{5, 64}, kFar{69, 24}, kRock{93, 24}, kSnow{117, 32}, kWater{149, 48},
-    kQuay{197, 28}, kPole{225, 24};
+    kQuay{197, 28}, kPole{225, 24};  // the pole: 225..248 (also the houses' wood)
 
 constexpr Stop kSkyStops[] = {{0.00f, Hex(0x05061c)}, {0.35f, Hex(0x1c1a4a)},
                               {0.62f, Hex(0x5a3a78)}, {0.82f, Hex(0xc06a84)},
@@ -177,10 +180,10 @@ void PaintFlagBackground(driver::PictureRecord& record) {
       record.Pixel(x, y) = At(kQuay, q.shade.at(x, y) + snow - (joint ? 0.12f : 0.0f), x, y);
     }
   }
-  // The flagpole with a gold ball on top, left of the flag's reach.
-  Path pole = RoundRectPath(63.5f, 32, 67.5f, 168, 1.5f);
-  pole.Add(EllipsePath(65.5f, 29.5f, 4.0f, 3.4f));
-  pole.Add(RoundRectPath(59, 164, 72, 170, 2));
+  // The flagpole with a gold ball on top, where the flag's hoist edge swings.
+  Path pole = RoundRectPath(78.0f, 30, 82.0f, 168, 1.5f);
+  pole.Add(EllipsePath(80.0f, 27.5f, 4.0f, 3.4f));
+  pole.Add(RoundRectPath(73.5f, 164, 86.5f, 170, 2));
   const Relief p =
       RenderRelief(pole, w, h, {4, 2.0f, BevelProfile::kRound, 2.0f}, [](const Surface& s) {
         return std::clamp(0.1f + 0.6f * Diffuse(s.normal, kLightUpperLeft) +

@@ -78,6 +78,10 @@ std::vector<PictureRecord> PaintAllPictures() {
     });
   }
   for (std::thread& t : threads) t.join();
+  // The dot part installs record 9's palette over the second caption's colours 101..121
+  // and then fades the caption out from them: record 9 carries the caption's ramp there.
+  std::copy(records[0].palette.begin() + 3 * 101, records[0].palette.begin() + 3 * 122,
+            records[9].palette.begin() + 3 * 101);
   return records;
 }
 

@@ -1,6 +1,8 @@
 // Record 15, the green logo of the wave part: the production's name in green slime with
 // drips running down to row 142. Rows from 113 on are drawn over the red wave with colour
-// 0 transparent, so there the edges are hard and never darker than the slime's rim.
+// 0 transparent, so there the edges are hard and never darker than the slime's rim. Rows
+// 106..112 hold no colour 0 at all: the credits' top glyph rows land there, and only a
+// non-zero pixel of the logo band, redrawn every frame, covers them again.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -16,6 +18,10 @@ namespace {
 
 constexpr int kFirstWaveRow = 113;
 constexpr int kLastRow = 142;
+// The rows the rising credits enter but the wave never repaints.
+constexpr int kFirstLedgeRow = 106, kLastLedgeRow = 112;
+// A second black: the backdrop of the ledge rows, drawn (not transparent) by the band.
+constexpr uint8_t kLedgeBlack = 1;
 
 // Drips hang from the letters' flat lower edges: columns where the letter's lowest solid
 // row is the same over the drip's width and nothing lies below it.
@@ -68,9 +74,9 @@ void PaintGreenLogo(driver::PictureRecord& record) {
   constexpr Stop kSlime[] = {{0.00f, Hex(0x062406)}, {0.18f, Hex(0x0e4a0c)},
                              {0.42f, Hex(0x2a8c14)}, {0.66f, Hex(0x72cc2a)},
                              {0.86f, Hex(0xc8f680)}, {1.00f, Hex(0xf4fff0)}};
-  // Entries 1..4 are the dim anti-aliasing steps against black for the rows above the
-  // wave; 5..59 the slime ramp.
-  SetRamp(record, 1, 4, {{0.0f, Hex(0x010601)}, {1.0f, Hex(0x041a04)}});
+  // Entry 1 is the ledge's black; 2..4 the dim anti-aliasing steps against black for the
+  // rows above the wave; 5..59 the slime ramp.
+  SetRamp(record, 2, 3, {{0.0f, Hex(0x020a02)}, {1.0f, Hex(0x041a04)}});
   SetRamp(record, 5, 55, kSlime);
   const int w = driver::kPictureWidth, h = driver::kPictureHeight;
   Path logo = TextPathFitted({kSansBold, 90, 70, 4}, kProduction, 160, 60, 300, 82);
@@ -82,7 +88,13 @@ void PaintGreenLogo(driver::PictureRecord& record) {
                             0.65f * Specular(s.normal, kLightUpperLeft, 36);
         return std::clamp(light + 0.30f * (marble - 0.5f) + 0.12f * (0.5f - s.v), 0.0f, 1.0f);
       });
-  PlaceRelief(record, r, kSlime, 1, 59, Rgb{}, 0.1f, 0, kFirstWaveRow - 1);
+  PlaceRelief(record, r, kSlime, 2, 59, Rgb{}, 0.1f, 0, kFirstWaveRow - 1);
+  // The ledge: whatever the letters leave black in rows 106..112 becomes the second black.
+  for (int y = kFirstLedgeRow; y <= kLastLedgeRow; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (record.Pixel(x, y) == 0) record.Pixel(x, y) = kLedgeBlack;
+    }
+  }
   // Over the wave: solid pixels only, in the slime ramp itself.
   for (int y = kFirstWaveRow; y <= kLastRow; ++y) {
     for (int x = 0; x < w; ++x) {

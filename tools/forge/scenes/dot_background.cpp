@@ -1,6 +1,7 @@
-// Record 9: the dark room behind the dot sphere. A night sky (40..63) over a glowing
-// perspective floor grid (64..79) that fades into the distance, and a faint moon in the
-// five shades 143..147.
+// Record 9: the dark room behind the dot sphere. A night sky (40..63) over a dim
+// perspective floor grid (64..79) that fades into the distance, and a small moon in the
+// five shades 143..147 up in the corner the dots never reach. Where the dots fly the
+// picture stays dark and low in contrast, so even the dimmest green dot reads.
 #include <cmath>
 
 #include "forge/scenes/noise.h"
@@ -17,7 +18,7 @@ constexpr int kSky = 40, kSkyCount = 24;
 constexpr int kFloor = 64, kFloorCount = 16;
 constexpr int kMoon = 143, kMoonCount = 5;
 constexpr float kHorizon = 104.0f;
-constexpr float kMoonX = 252, kMoonY = 38, kMoonRadius = 19;  // radius in rows
+constexpr float kMoonX = 293, kMoonY = 21, kMoonRadius = 13;  // radius in rows
 
 // 1 on a grid line of the floor at screen point (sx, sy), 0 between lines.
 float GridAt(float sx, float sy) {
@@ -38,16 +39,16 @@ void PaintDotSphereBackground(driver::PictureRecord& record) {
   record.palette.fill(0);
   SetRamp(record, kSky, kSkyCount,
           {{0.0f, Hex(0x020208)},
-           {0.35f, Hex(0x0a0a26)},
-           {0.7f, Hex(0x2a1248)},
-           {0.9f, Hex(0x6a2466)},
-           {1.0f, Hex(0xb04a78)}});
+           {0.35f, Hex(0x08081e)},
+           {0.7f, Hex(0x1c0e34)},
+           {0.9f, Hex(0x3a1a48)},
+           {1.0f, Hex(0x6a3058)}});
+  // The floor's brightest line is a muted violet, well under the bright dots' green.
   SetRamp(record, kFloor, kFloorCount,
           {{0.0f, Hex(0x030208)},
-           {0.3f, Hex(0x1c0a34)},
-           {0.6f, Hex(0x5a1a78)},
-           {0.85f, Hex(0xc04aa8)},
-           {1.0f, Hex(0xffb0e8)}});
+           {0.35f, Hex(0x120822)},
+           {0.7f, Hex(0x2c1248)},
+           {1.0f, Hex(0x5a2a78)}});
   SetRamp(record, kMoon, kMoonCount,
           {{0.0f, Hex(0x4a4a5e)}, {0.5f, Hex(0x9a98a4)}, {1.0f, Hex(0xe8e4d8)}});
 

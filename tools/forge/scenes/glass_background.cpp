@@ -1,5 +1,7 @@
 // Record 5: the night sky behind the glass greetings text. An aurora in 21 shades
-// (101..121, the colours the glass tints) over dark mountain ridges in 98..100.
+// (101..121, the colours the glass tints) over dark mountain ridges in 98..100. The glass
+// adds a fixed (10, 10, 20) to what lies under it, so the sky is a deep blue rather than
+// black: on black the glass would be a dim slate blue, on this blue it is a bright ice.
 #include <cmath>
 
 #include "forge/scenes/noise.h"
@@ -36,12 +38,12 @@ void PaintGlassBackground(driver::PictureRecord& record) {
   // Sky and aurora in one ramp: night blue, teal, green, pale mint. The glass adds
   // (10, 10, 20), so every entry stays below (54, 54, 44).
   SetRamp(record, kSky, kSkyCount,
-          {{0.0f, Hex(0x02040f)},
-           {0.22f, Hex(0x081638)},
-           {0.42f, Hex(0x0c3458)},
-           {0.62f, Hex(0x137a66)},
-           {0.82f, Hex(0x4cbc7c)},
-           {1.0f, Hex(0xa8d49c)}});
+          {{0.0f, Hex(0x060c24)},
+           {0.22f, Hex(0x162a5c)},
+           {0.42f, Hex(0x1c4a7a)},
+           {0.62f, Hex(0x248680)},
+           {0.82f, Hex(0x54c08a)},
+           {1.0f, Hex(0xa8d4a0)}});
   SetEntry(record, 100, Hex(0x161e36));  // far ridge
   SetEntry(record, 99, Hex(0x0b1020));   // near ridge
   SetEntry(record, 98, Hex(0x030409));   // foreground
@@ -49,7 +51,7 @@ void PaintGlassBackground(driver::PictureRecord& record) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      float sky = 0.04f + 0.2f * Smoothstep(0, 150, fy);
+      float sky = 0.16f + 0.14f * Smoothstep(0, 150, fy);
       float aurora = 0.62f * Curtain(fx, fy, 96, 14, 0.4f, 34, 11) +
                      0.42f * Curtain(fx, fy, 64, 10, 2.1f, 22, 23);
       float star = Hash2(x, y, 5);

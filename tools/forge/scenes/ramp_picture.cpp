@@ -48,8 +48,11 @@ void PaintRampPicture(driver::PictureRecord& record) {
       float v = (phase - std::floor(phase)) * 16.0f;
       int index = static_cast<int>(v);
       if (index > 15) index = 15;
-      // Deep inside, the rings grow finer than pixels: the tunnel ends in darkness.
-      float dark = Smoothstep(16.0f, 34.0f, r);
+      // Deep inside, the rings grow finer than pixels (the depth term alone runs 230 / r^2
+      // ramp cycles per pixel): from a fifth of a cycle per pixel inwards the walls fade to
+      // colour 0 through the ordered dither, and the tunnel ends in darkness before the
+      // rings could alias into speckle.
+      float dark = Smoothstep(36.0f, 58.0f, r);
       if (dark < Bayer4(x, y)) {
         record.Pixel(x, y) = 0;
       } else {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "forge/raster/raster.h"
+
 namespace forge::scenes {
 
 struct Coverage {
@@ -16,11 +18,9 @@ struct Coverage {
   }
 };
 
-// The Debian font files the pictures use.
-inline constexpr std::string_view kSerifBold =
-    "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf";
-inline constexpr std::string_view kSansBold =
-    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// The Debian font files, defined once with the rasteriser's text.
+using raster::kSansBold;
+using raster::kSerifBold;
 
 // Renders `text` in a width x height map, its advance centred on column centre_x and its
 // baseline on row baseline_y. Glyphs are size_x pixels wide and size_y tall per em, so a

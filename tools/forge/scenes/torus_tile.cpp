@@ -1,6 +1,7 @@
 // Record 10: the picture tiled and zoomed under the wire torus. A rose window of stained
-// glass: rings of cells around the centre, lead lines two to three pixels wide (so the
-// half-size copy keeps them), each pane a lit 25-step ramp of one of eight hues (0..199).
+// glass at dusk: a few rings of large cells around the centre, lead lines three to four
+// pixels wide (so the half-size copy keeps them), each pane a dim, muted 25-step ramp of
+// one of eight hues (0..199). Dark and soft, so the grey wireframe over it stands out.
 #include <cmath>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kHues = 8, kShades = 25;                  // 8 x 25 = entries 0..199
 constexpr float kCentreX = 160, kCentreY = 100 * 1.2f;  // in square units (rows x 1.2)
-constexpr float kRingStep = 17.0f;
+constexpr float kRingStep = 36.0f;
 
 struct Pane {
   float x, y;
@@ -26,8 +27,8 @@ struct Pane {
 std::vector<Pane> RoseWindowPanes() {
   std::vector<Pane> panes;
   panes.push_back({kCentreX, kCentreY, 3});
-  for (int ring = 1; ring <= 13; ++ring) {
-    int count = 8 * ((ring + 1) / 2 + (ring > 6 ? 1 : 0));
+  for (int ring = 1; ring <= 7; ++ring) {
+    int count = 8 * ((ring + 1) / 2 + (ring > 3 ? 1 : 0));
     float radius = ring * kRingStep;
     float offset = (ring & 1) ? 0.5f : 0.0f;
     for (int i = 0; i < count; ++i) {
@@ -50,12 +51,13 @@ void PaintTorusTile(driver::PictureRecord& record) {
   const Rgb kHueColours[kHues] = {Hex(0x1840e8), Hex(0x18b0d0), Hex(0x30c050), Hex(0xf0d030),
                                   Hex(0xf07818), Hex(0xd81828), Hex(0xb020b0), Hex(0x6030e0)};
   for (int h = 0; h < kHues; ++h) {
-    Rgb c = kHueColours[h];
+    // Half of each hue's saturation goes to a cool grey, and its light stays low.
+    Rgb c = Scale(Mix(kHueColours[h], Rgb{0.42f, 0.42f, 0.5f}, 0.5f), 0.62f);
     SetRamp(record, h * kShades, kShades,
-            {{0.0f, Scale(c, 0.05f)},
-             {0.5f, Scale(c, 0.6f)},
-             {0.8f, c},
-             {1.0f, Mix(c, Rgb{1, 1, 1}, 0.7f)}});
+            {{0.0f, Scale(c, 0.08f)},
+             {0.55f, Scale(c, 0.55f)},
+             {0.85f, c},
+             {1.0f, Mix(c, Rgb{0.6f, 0.58f, 0.55f}, 0.35f)}});
   }
   SetEntry(record, 0, Hex(0x050408));  // lead
 
@@ -86,16 +88,16 @@ void PaintTorusTile(driver::PictureRecord& record) {
       float ring_pos = radius / kRingStep + 0.5f;
       float ring_edge = std::fabs(ring_pos - std::round(ring_pos)) * kRingStep;
       bool heavy = static_cast<int>(std::round(ring_pos)) % 3 == 0;
-      if (edge < 1.3f || (heavy && ring_edge < 1.6f)) {
+      if (edge < 1.7f || (heavy && ring_edge < 2.0f)) {
         record.Pixel(x, y) = 0;
         continue;
       }
       // Glass: light from behind, stronger at the centre, streaked and seeded, with a
       // bevelled rim lit from the upper left.
       float glass = Fbm(px * 0.08f, py * 0.05f, 4, 9) - 0.5f;
-      float to_x = (px - a.x) / 10.0f, to_y = (py - a.y) / 10.0f;
+      float to_x = (px - a.x) / 20.0f, to_y = (py - a.y) / 20.0f;
       float bevel = Clamp01(1.0f - edge / 4.0f) * (-0.6f * to_x - 0.6f * to_y);
-      float light = 0.78f - radius * 0.0016f + glass * 0.35f + bevel * 0.35f -
+      float light = 0.74f - radius * 0.0012f + glass * 0.5f + bevel * 0.4f -
                     0.18f * Clamp01(1.0f - edge / 3.0f);
       int s = 1 + static_cast<int>(Clamp01(light) * (kShades - 2) + Bayer4(x, y) * 0.9f);
       if (s > kShades - 1) s = kShades - 1;

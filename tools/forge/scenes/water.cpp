@@ -1,6 +1,7 @@
 // Record 21: a sunset over the sea for the reflected text. Sky above the horizon at row
 // 137 (where the letters ride), water below it (where their reflection moves), a low sun
-// and its glitter path; colours 1..100, entry 0 black and unused.
+// and its glitter path; colours 1..100, entry 0 black and unused. The sky and the sun
+// stay darker than the orange letters (luma 0.5 and up) wherever the letters ride.
 #include <cmath>
 
 #include "forge/scenes/noise.h"
@@ -30,11 +31,12 @@ void PaintWater(driver::PictureRecord& record) {
           {{0.0f, Hex(0x080620)},
            {0.3f, Hex(0x1e0e44)},
            {0.55f, Hex(0x521a5a)},
-           {0.72f, Hex(0x9a2c58)},
-           {0.86f, Hex(0xe0604a)},
-           {1.0f, Hex(0xffc070)}});
+           {0.72f, Hex(0x862a58)},
+           {0.86f, Hex(0xa83a4c)},
+           {1.0f, Hex(0xbc4c44)}});
+  // A deep red sun, darker than the orange letters that ride across it.
   SetRamp(record, kSun, kSunCount,
-          {{0.0f, Hex(0xff8a2a)}, {0.6f, Hex(0xffd060)}, {1.0f, Hex(0xfff8d8)}});
+          {{0.0f, Hex(0x6a1024)}, {0.6f, Hex(0xa41c2c)}, {1.0f, Hex(0xd4442e)}});
   SetRamp(record, kSea, kSeaCount,
           {{0.0f, Hex(0x02030e)},
            {0.4f, Hex(0x0a0c2a)},
@@ -76,7 +78,8 @@ void PaintWater(driver::PictureRecord& record) {
         // Glitter: a path under the sun that widens towards the viewer.
         float half_width = 10 + below * 0.9f;
         float across = std::fabs(fx - kSunX) / half_width;
-        if (across < 1) {
+        // (Not in the horizon row itself: the letters' lowest row reaches it.)
+        if (across < 1 && y > kHorizon) {
           float sparkle = Fbm(fx * 0.18f, below * 0.9f, 3, 47);
           float threshold = 0.52f + 0.28f * across * across + below * 0.002f;
           if (sparkle > threshold) {
