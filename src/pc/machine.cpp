@@ -310,6 +310,18 @@ void Machine::RunDueEvents() {
     RunDeviceEvents();
   }
   running_events_ = false;
+  // Back in the foreground with every due event and handler finished: the one place a
+  // stop request ends the program, so nothing is left mid-event or mid-handler.
+  if (stop_requested_ && in_interrupt_ == 0) [[unlikely]] {
+    throw ProgramExit{stop_exit_code_};
+  }
+}
+
+void Machine::RequestStop(int exit_code) {
+  if (!stop_requested_) stop_exit_code_ = exit_code;
+  stop_requested_ = true;
+  // The next access goes through RunDueEvents, which honours the request there.
+  pending_delivery_ = true;
 }
 
 void Machine::DeliverInterrupts() {

@@ -53,8 +53,9 @@ struct MachineConfig {
   std::filesystem::path executable_path;      // the file that "QUIRN.EXE" opens
 };
 
-// Thrown by the DOS terminate service (and by hosts that power the machine off) to unwind
-// the program's stack back to the entry-point runner; never used for error reporting.
+// Thrown by the DOS terminate service, and at a stop request, to unwind the program's stack
+// back to the entry-point runner; never used for error reporting. It is only ever thrown
+// from the foreground, never through the event loop or an interrupt handler.
 struct ProgramExit {
   int exit_code = 0;
 };
@@ -94,6 +95,14 @@ class Machine {
   void EnableInterrupts();
   bool interrupt_flag() const { return interrupt_flag_; }
   bool in_interrupt() const { return in_interrupt_ > 0; }
+
+  // Ends the program as the DOS terminate service would, at the next safe point outside the
+  // event loop and any interrupt handler: the event or handler running now finishes, then
+  // the foreground's next bus access, service or delay unwinds the program with
+  // ProgramExit{exit_code}. For hosts and their observers (a time limit, a closed window, a
+  // signal); the first request's exit code counts.
+  void RequestStop(int exit_code);
+  bool stop_requested() const { return stop_requested_; }
 
   // Scheduling, for the devices.
   void Schedule(EventSlot slot, int64_t due_ps);
@@ -157,7 +166,9 @@ class Machine {
   int64_t next_due_ps_ = INT64_MAX;
   std::array<int64_t, static_cast<size_t>(EventSlot::kCount)> due_ps_{};
   bool running_events_ = false;
-  bool pending_delivery_ = false;
+  bool pending_delivery_ = false;  // also set by a stop request, so the next access looks
+  bool stop_requested_ = false;
+  int stop_exit_code_ = 0;
   int64_t irq_request_ps_ = 0;  // when the newest IRQ request was raised
   int64_t last_event_ps_ = 0;   // the due time of the newest device event that has run
   int64_t unblocked_ps_ = 0;    // when the CPU last became able to take an interrupt

@@ -81,10 +81,11 @@ TEST_F(WindowLinkTest, FramesAreCopiedOutWholeAndAnnounced) {
   EXPECT_EQ(announced, 1);
 }
 
-TEST_F(WindowLinkTest, StopEndsTheProgramAtTheBoundary) {
+TEST_F(WindowLinkTest, StopAsksTheMachineToEndTheProgramAtTheBoundary) {
   controls_.RequestStop();
   keys_.Push(PcKey{'q', 0x10});
-  EXPECT_THROW(link_.OnFrameBoundary(0), pc::ProgramExit);
+  link_.OnFrameBoundary(0);
+  EXPECT_TRUE(machine_.stop_requested());
   EXPECT_EQ(machine_.keyboard().size(), 1u);
 }
 
@@ -96,12 +97,8 @@ TEST_F(WindowLinkTest, PauseHoldsTheBoundaryUntilResumedAndAStopEndsItAtOnce) {
     link_.OnFrameBoundary(0);
     passed = 1;
     while (!again.load()) std::this_thread::yield();
-    try {
-      link_.OnFrameBoundary(0);
-      passed = 2;
-    } catch (const pc::ProgramExit& exit) {
-      passed = exit.exit_code == 0 ? 3 : 4;
-    }
+    link_.OnFrameBoundary(0);
+    passed = machine_.stop_requested() ? 3 : 2;
   });
   std::this_thread::sleep_for(milliseconds(30));
   EXPECT_EQ(passed.load(), 0);  // held at the first boundary

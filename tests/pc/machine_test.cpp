@@ -121,6 +121,51 @@ TEST_F(MachineTest, HandlerRunsAtItsDueTime) {
   EXPECT_GT(period_ps, 0);
 }
 
+TEST_F(MachineTest, HandlerStartsWhenTheRequestIsRaisedNotWhenAnAccessNoticesIt) {
+  SetIntVec(8, CountingHandler);
+  ProgramPit(1193);
+  const int64_t loaded_ps = machine_.now_ps() - machine_.cost().other_io_ps;
+  // Busy foreground accesses instead of a delay: each request falls inside some access, and
+  // the handler still starts at the period's end, not at the end of that access.
+  ASSERT_GT(machine_.cost().other_io_ps, 0);
+  while (machine_.now_ps() < loaded_ps + 5 * kPsPerMs) Out8(0x80, 0);
+  ASSERT_GE(g_log.times_ps.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g_log.times_ps[i],
+              loaded_ps + PeriodsToPs(1193 * static_cast<int64_t>(i + 1), Pit::kInputHz))
+        << i;
+  }
+}
+
+// A handler that asks for the program's end on its second run.
+void StoppingHandler() {
+  CountingHandler();
+  if (g_log.entries == 2) CurrentMachine()->RequestStop(7);
+}
+
+TEST_F(MachineTest, AStopRequestEndsTheProgramInTheForegroundAfterTheHandlerReturns) {
+  SetIntVec(8, StoppingHandler);
+  ProgramPit(1193);
+  int exit_code = -1;
+  int foreground_accesses = 0;
+  try {
+    for (;;) {
+      Out8(0x80, 0);
+      ++foreground_accesses;
+    }
+  } catch (const ProgramExit& exit) {
+    exit_code = exit.exit_code;
+  }
+  EXPECT_EQ(exit_code, 7);
+  EXPECT_GT(foreground_accesses, 0);
+  // The handler ran to its end (its end-of-interrupt included) and nothing is mid-state.
+  EXPECT_EQ(g_log.entries, 2);
+  EXPECT_EQ(g_log.depth, 0);
+  EXPECT_FALSE(machine_.in_interrupt());
+  EXPECT_TRUE(machine_.interrupt_flag());
+  EXPECT_TRUE(machine_.stop_requested());
+}
+
 TEST_F(MachineTest, HandlerIsNeverReentered) {
   // The first runs take longer than the timer period (1,500 accesses of 1 us at 1 kHz), so
   // requests come due while the handler runs; they wait for its return.

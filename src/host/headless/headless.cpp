@@ -24,15 +24,17 @@ constexpr int kSignalExitBase = 128;
 // Turns a stop signal into the end of the program at a frame boundary.
 class SignalStop : public pc::MachineObserver {
  public:
+  explicit SignalStop(pc::Machine& machine) : machine_(machine) {}
   void OnFrameBoundary(int64_t) override {
-    if (!StopSignalled()) return;
+    if (signal_ != 0 || !StopSignalled()) return;
     signal_ = StopSignalNumber();
-    throw pc::ProgramExit{kSignalExitBase + signal_};
+    machine_.RequestStop(kSignalExitBase + signal_);
   }
   // The signal that stopped the run, or 0.
   int signal() const { return signal_; }
 
  private:
+  pc::Machine& machine_;
   int signal_ = 0;
 };
 
@@ -71,7 +73,7 @@ int RunHeadless(const Options& options, const std::filesystem::path& executable)
       machine.AddObserver(&*progress);
     }
     recorders.Attach(machine);
-    SignalStop stop;
+    SignalStop stop(machine);
     machine.AddObserver(&stop);
     exit_code = driver::RunProgram(machine);
     machine.RemoveObserver(&stop);

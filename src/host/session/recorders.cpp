@@ -71,7 +71,7 @@ bool PrepareOutputs(const Options& options, std::string& error) {
 }
 
 void RunLimit::OnFrameBoundary(int64_t time_ps) {
-  if (time_ps >= until_ps_) throw pc::ProgramExit{0};
+  if (time_ps >= until_ps_) machine_.RequestStop(0);
 }
 
 void Recorders::ShowProgress(std::FILE* out) {
@@ -109,7 +109,7 @@ void Recorders::Attach(pc::Machine& machine) {
   // Last of the watchers' hosts, so that at power-on the VGA asks them all about frame 0.
   machine.AddObserver(&gate_);
   if (options_.until_ps) {
-    limit_ = std::make_unique<RunLimit>(*options_.until_ps);
+    limit_ = std::make_unique<RunLimit>(machine, *options_.until_ps);
     machine.AddObserver(limit_.get());
   }
   for (int64_t at_ps : options_.keys_ps) machine.ScheduleKey(at_ps, kSpaceAscii, kSpaceScan);

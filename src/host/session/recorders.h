@@ -46,10 +46,11 @@ bool PrepareOutputs(const Options& options, std::string& error);
 // after a virtual time.
 class RunLimit : public pc::MachineObserver {
  public:
-  explicit RunLimit(int64_t until_ps) : until_ps_(until_ps) {}
+  RunLimit(pc::Machine& machine, int64_t until_ps) : machine_(machine), until_ps_(until_ps) {}
   void OnFrameBoundary(int64_t time_ps) override;
 
  private:
+  pc::Machine& machine_;
   int64_t until_ps_;
 };
 

@@ -81,7 +81,7 @@ void WindowLink::Publish(const pc::Frame& frame) {
 }
 
 void WindowLink::StopIfAsked() const {
-  if (controls_.stop()) throw pc::ProgramExit{0};
+  if (controls_.stop()) machine_.RequestStop(0);
 }
 
 void WindowLink::FallBackToWallClock(int64_t time_ps) {
