@@ -33,29 +33,35 @@ bool IsFree(int X, int Y) {
 
 void MoveSnowFlake(SnowFlake& Flake) {
   if (Flake.y == kSnowParkedRow) return;
-  int x = Flake.x;
-  int y = Flake.y;
+  int X = Flake.x;
+  int Y = Flake.y;
   MxPutPixel(Flake.x, Flake.y, 0);
   // A flake on the bottom row stays there for good.
-  if (y < kLastRow) {
-    const int d = static_cast<int>(pc::Random(3)) - 1;
-    if (IsFree(x + d, y) && IsFree(x, y + 1) && x + d >= 0 && x + d <= kDriftLast) x += d;
-    if (IsFree(x, y + 1)) {
-      ++y;
+  if (Y < kLastRow) {
+    const int Drift = static_cast<int>(pc::Random(3)) - 1;
+    if (IsFree(X + Drift, Y) && IsFree(X, Y + 1) && X + Drift >= 0 && X + Drift <= kDriftLast) {
+      X += Drift;
+    }
+    if (IsFree(X, Y + 1)) {
+      ++Y;
     } else {
       // Sitting on something: slide down a free side, or step left above a free lower left.
-      if (IsFree(x - 1, y + 1) && IsFree(x + 1, y + 1)) {
-        ++y;
-        x += pc::Random(2) == 0 ? -1 : 1;
-      } else if (IsFree(x - 1, y + 1)) {
-        --x;
+      if (IsFree(X - 1, Y + 1) && IsFree(X + 1, Y + 1)) {
+        ++Y;
+        X += pc::Random(2) == 0 ? -1 : 1;
+      } else if (IsFree(X - 1, Y + 1)) {
+        --X;
       }
-      if (IsFree(x + 1, y + 1)) ++x;
+      if (IsFree(X + 1, Y + 1)) ++X;
     }
   }
-  Flake.x = static_cast<uint16_t>(x);
-  Flake.y = static_cast<uint16_t>(y);
+  Flake.x = static_cast<uint16_t>(X);
+  Flake.y = static_cast<uint16_t>(Y);
   MxPutPixel(Flake.x, Flake.y, kSnowColor);
+}
+
+SnowFlake ReleasedSnowFlake() {
+  return {static_cast<uint16_t>(kSpawnFirst + pc::Random(kSpawnRange)), 0};
 }
 
 void SetSnowMode(uint16_t Mode, uint16_t Width, uint16_t Height, uint16_t Pages,
@@ -92,7 +98,7 @@ void SnowPart() {
     ++F;
     if (F <= kSnowSpawnFrames) {
       // The slot's previous flake stays where it lies, as part of the pile.
-      SnowFlakes[S - 1] = {static_cast<uint16_t>(kSpawnFirst + pc::Random(kSpawnRange)), 0};
+      SnowFlakes[S - 1] = ReleasedSnowFlake();
     } else {
       const uint16_t Row = static_cast<uint16_t>(F - kSnowSpawnFrames);
       // The wipe covers rows 1..399; the last iteration's row lies beyond the page.

@@ -23,6 +23,9 @@ inline std::array<SnowFlake, kSnowFlakes>& SnowFlakes = g_parts.SnowFlakes;
 // and pc::Random) and draws it again; parked flakes are left alone.
 void MoveSnowFlake(SnowFlake& Flake);
 
+// A newly released flake: row 0 of a random column 2..317 (one pc::Random call).
+SnowFlake ReleasedSnowFlake();
+
 // MxSetMode, and the program's end through FatalError(Message) if the mode is refused.
 void SetSnowMode(uint16_t Mode, uint16_t Width, uint16_t Height, uint16_t Pages,
                  const char* Message);

@@ -140,6 +140,9 @@ TEST_F(ModuleLoaderTest, LoopValuesAreConvertedAndClamped) {
       {false, 3000, 500, 1500, 1000, 2000},  // reaches past the end: cut at the end
       {false, 3000, 100, 200, 200, 400},     // words become bytes
       {false, 3000, 2000, 10, 0, 0},         // starts beyond the end: no loop
+      {false, 3000, 1500, 10, 0, 0},         // starts exactly at the end: no loop either
+      {false, 3000, 1499, 10, 2998, 2},      // starts on the last word: cut to it
+      {true, 3000, 3000, 10, 0, 0},          // 15 samples, exactly at the end
       {true, 3000, 1000, 3000, 1000, 2000},  // 15-sample loops are bytes
       {true, 3000, 100, 200, 100, 200},
   };

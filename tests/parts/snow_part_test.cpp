@@ -294,6 +294,25 @@ TEST(SnowPart, AFlakeDriftsFallsAndSlidesByThePixelsAroundIt) {
   }
 }
 
+TEST(SnowPart, FlakesAreReleasedInRowZeroOfEveryColumnFromTwoToThreeHundredSeventeen) {
+  PartMachine part;
+  std::array<int, 400> released{};
+  for (int k = 0; k < 20'000; ++k) {
+    const SnowFlake flake = ReleasedSnowFlake();
+    ASSERT_EQ(flake.y, 0);
+    ASSERT_LT(flake.x, released.size());
+    ++released[flake.x];
+  }
+  // 316 columns, each about 63 times out of 20,000; none outside them.
+  for (size_t x = 0; x < released.size(); ++x) {
+    if (x >= 2 && x <= 317) {
+      EXPECT_GT(released[x], 20) << x;
+    } else {
+      EXPECT_EQ(released[x], 0) << x;
+    }
+  }
+}
+
 TEST(SnowPart, AParkedFlakeIsNeitherMovedNorDrawn) {
   SnowPage page;
   SnowFlake flake = {0, kSnowParkedRow};
