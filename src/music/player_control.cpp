@@ -7,6 +7,7 @@
 #include "music/music.h"
 #include "music/sequencer.h"
 #include "pc/access.h"
+#include "pc/services.h"
 
 namespace music {
 
@@ -53,7 +54,7 @@ void StopModule() {
 void FadeOutMusic() {
   for (int v = 64; v >= 1; --v) {
     g_player.MasterVolume = static_cast<uint16_t>(v);
-    pc::CurrentMachine()->Delay(kFadeStepPs);
+    pc::BusyWait(kFadeStepPs);
   }
 }
 

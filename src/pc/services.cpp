@@ -87,6 +87,9 @@ void TextMode(uint8_t mode) {
 void Delay(uint32_t delay_ms) {
   CurrentMachine()->crt().Delay(delay_ms);
 }
+void BusyWait(int64_t duration_ps) {
+  CurrentMachine()->Delay(duration_ps);
+}
 bool KeyPressed() {
   return Service().crt().KeyPressed();
 }

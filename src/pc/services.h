@@ -63,6 +63,9 @@ void WriteLn(std::string_view text = {});
 void TextMode(uint8_t mode);
 // Busy delay of exactly delay_ms virtual milliseconds.
 void Delay(uint32_t delay_ms);
+// A busy loop of the program's own that lasts duration_ps (not a whole number of
+// milliseconds, so not the console's Delay): events fire on the way as in Delay.
+void BusyWait(int64_t duration_ps);
 // True when a key is waiting; never waits.
 bool KeyPressed();
 // The next key: its ASCII code, or 0 and then the scan code on the next call for an
