@@ -54,10 +54,10 @@ TEST(SongsSynthTest, PitchedKindsAreInTuneAndLoopSeamlessly) {
                          {"chip", 16726, 0}, {"aah", 16726, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.kind);
-    forge::InstrumentSpec spec{c.kind, {{"octave", c.octave}}};
+    forge::InstrumentRecipe recipe{c.kind, {{"octave", c.octave}}};
     forge::SynthSample s;
     std::string error;
-    ASSERT_TRUE(forge::Synthesize(spec, s, error)) << error;
+    ASSERT_TRUE(forge::Synthesize(recipe, s, error)) << error;
     ExpectSeamless(s);
     // The loop holds the sound throughout: no eighth of it falls near silence.
     std::vector<double> eighths(8, 0.0);

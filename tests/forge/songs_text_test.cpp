@@ -38,8 +38,8 @@ TEST(SongTextTest, ReadsEveryConstruct) {
   ASSERT_EQ(song->samples.size(), 1u);
   EXPECT_EQ(song->samples[0].name, "deep one");
   EXPECT_EQ(song->samples[0].volume, 40);
-  EXPECT_EQ(song->samples[0].spec.kind, "bass");
-  EXPECT_DOUBLE_EQ(song->samples[0].spec.params.at("cutoff"), 300);
+  EXPECT_EQ(song->samples[0].recipe.kind, "bass");
+  EXPECT_DOUBLE_EQ(song->samples[0].recipe.params.at("cutoff"), 300);
 
   const forge::Track& beat = song->tracks.at("beat");
   const forge::TrackCell kick{24, 3, 0, 0};

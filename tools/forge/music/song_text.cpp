@@ -162,7 +162,7 @@ class Parser {
     const auto number = ParseInt(w[1]);
     if (!number || *number < 1 || *number > 31) return "sample number must be 1..31";
     decl.number = *number;
-    decl.spec.kind = w[2];
+    decl.recipe.kind = w[2];
     decl.name = Unquote(w[3]);
     for (size_t i = 4; i < w.size(); ++i) {
       const size_t eq = w[i].find('=');
@@ -174,7 +174,7 @@ class Parser {
       } else if (name == "finetune") {
         decl.finetune = static_cast<int>(*value);
       } else {
-        decl.spec.params[name] = *value;
+        decl.recipe.params[name] = *value;
       }
     }
     for (const SampleDecl& other : song_.samples) {

@@ -48,7 +48,7 @@ struct SampleDecl {
   std::string name;
   int volume = 64;
   int finetune = 0;
-  InstrumentSpec spec;
+  InstrumentRecipe recipe;
 };
 
 struct SongText {
