@@ -49,8 +49,10 @@ struct Voicing {
 };
 Voicing ReadVoicing(Params& params, double default_rate_hz);
 
-// The two families of synthesis, each a table of kinds.
+// The families of synthesis, each a table of kinds.
 bool SynthesizeDrum(const std::string& kind, Params& params, SynthSample& out);
 bool SynthesizeTone(const std::string& kind, Params& params, SynthSample& out);
+// The sampled sounds of the period modelled: strings, choir, brass, pianos and basses.
+bool SynthesizeEnsemble(const std::string& kind, Params& params, SynthSample& out);
 
 }  // namespace forge
