@@ -250,7 +250,7 @@ std::string FormatReport(const SongReport& r) {
   std::string out;
   char line[256];
   std::snprintf(line, sizeof line,
-                "%s: stretch %.1f s in the show, %.2f s of it loading, %.1f s heard; the arc "
+                "%s: stretch %.2f s in the show, %.2f s of it loading, %.2f s heard; the arc "
                 "ends at %.1f s: %s\n",
                 r.file.c_str(), r.stretch_s, r.load_s, r.heard_s, r.arc_end_s,
                 r.arc_end_s >= 0 && r.arc_end_s <= r.heard_s + 1e-6 ? "inside" : "OUTSIDE");
