@@ -3,7 +3,8 @@
 // order entry a pattern, all player effects but 7 and E used across the five, and each one
 // read by libxmp with the same orders, patterns and rows, and the same length; played through
 // the show's player and card they load in under a second, never clip and match in loudness
-// over their stretches; no two share a sample's bytes.
+// over their stretches; each has its own tempo and a kit of several kicks and snares, and
+// no two share a sample's bytes.
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -183,6 +184,27 @@ TEST(SongsModulesTest, ThroughTheCardTheyLoadFastNeverClipAndMatchInLoudness) {
   ASSERT_FALSE(loudness.empty());
   const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
   EXPECT_LE(*loudest - *quietest, 3.0);
+}
+
+TEST(SongsModulesTest, EachHasItsOwnTempoAndAKitOfSeveralDrums) {
+  std::set<int> tempos;
+  for (const Song& song : Songs()) {
+    SCOPED_TRACE(song.module.title);
+    int kicks = 0, snares = 0;
+    for (const forge::SampleDecl& decl : song.text.samples) {
+      kicks += decl.recipe.kind == "kick";
+      snares += decl.recipe.kind == "snare" || decl.recipe.kind == "clap";
+    }
+    EXPECT_GE(kicks, 2);
+    EXPECT_GE(snares, 2);
+    // The tempo each sets in its first pattern.
+    int tempo = 125;
+    for (const forge::Cell& cell : song.module.patterns[song.module.orders[0]].cells) {
+      if (cell.effect == 0xF && cell.param >= 32) tempo = cell.param;
+    }
+    tempos.insert(tempo);
+  }
+  EXPECT_EQ(tempos.size(), Songs().size());
 }
 
 TEST(SongsModulesTest, NoTwoModulesShareASample) {
