@@ -1,10 +1,12 @@
 // The whole show's sound, as `quirn --headless --wav` writes it: a WAV as long as the run,
 // silence until the first module starts, each of the five modules heard in its stretch
-// without clipping, and the closing fade-out.
+// without clipping, at levels within 3 dB of one another, each stretch as long as its song
+// was composed for, and the closing fade-out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -107,15 +109,35 @@ TEST(ShowAudioTest, TheWavHoldsTheWholeRunWithEachModuleHeardAndTheClosingFade) 
 
   // Nothing plays before the first module.
   EXPECT_LT(LevelOf(wav, 0, starts[0] - 0.05).peak, 8);
-  starts.push_back(end_s -
-                   2.2);  // the closing screen's fade starts about two seconds before the end
+  // The closing screen's fade starts two seconds before the end; 0.2 s less here, as the
+  // levels are measured to 0.2 s before each stretch ends.
+  starts.push_back(end_s - 2.2);
+  std::vector<double> levels;
   for (size_t k = 0; k + 1 < starts.size(); ++k) {
     SCOPED_TRACE("quirn0" + std::to_string(k + 1) + ".dat");
     // Past the loading pause (under a second) to just before the next module stops it.
     const Level level = LevelOf(wav, starts[k] + 1.0, starts[k + 1] - 0.2);
     EXPECT_GT(level.rms_dbfs, -30.0);
     EXPECT_LT(level.peak, 32'390);  // below -0.3 dBFS
+    levels.push_back(level.rms_dbfs);
+    // Each song is composed for a stretch of the show (its "stretch" line): the show must
+    // give it at least that long, or the end of its arc is cut off.
+    const std::string song = std::string(QUIRN_SOURCE_DIR) + "/tools/forge/songs/quirn0" +
+                             std::to_string(k + 1) + ".song";
+    std::ifstream song_in(song);
+    std::string line;
+    double stretch_s = -1;
+    while (std::getline(song_in, line)) {
+      if (line.rfind("stretch ", 0) == 0) stretch_s = std::atof(line.c_str() + 8);
+    }
+    ASSERT_GT(stretch_s, 0) << song;
+    const double given_s =
+        k + 2 < starts.size() ? starts[k + 1] - starts[k] : end_s - 2.0 - starts[k];
+    EXPECT_LE(stretch_s, given_s + 0.02) << "the song expects more time than the show gives it";
   }
+  // The five are equally loud in the show, within 3 dB.
+  const auto [quietest, loudest] = std::minmax_element(levels.begin(), levels.end());
+  EXPECT_LE(*loudest - *quietest, 3.0);
   // The closing fade takes one second and the program ends a second after it; the song
   // plays on at the lowest master volume until it is stopped, far below where it was.
   const double before_fade = LevelOf(wav, end_s - 3.0, end_s - 2.1).rms_dbfs;

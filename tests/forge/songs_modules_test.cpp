@@ -2,7 +2,9 @@
 // the show needs, every note inside the player's three octaves, every loop seamless, every
 // order entry a pattern, all player effects but 7 and E used across the five, and each one
 // read by libxmp with the same orders, patterns and rows, and the same length; played through
-// the show's player and card they load in under a second, never clip and match in loudness.
+// the show's player and card they load in under a second, never clip and match in loudness
+// over their stretches; each has its own tempo and a kit of several kicks and snares, and
+// no two share a sample's bytes.
 #include <gtest/gtest.h>
 #include <xmp.h>
 
@@ -14,6 +16,7 @@
 
 #include "forge/music/render_check.h"
 #include "forge/music/song_compiler.h"
+#include "forge/music/song_report.h"
 #include "forge/music/song_timing.h"
 
 namespace {
@@ -49,17 +52,20 @@ TEST(SongsModulesTest, LayoutsAndLengthsAreWhatTheShowNeeds) {
   struct Case {
     const char* signature;
     int channels;
-    double plays_s;
   };
-  const Case kCases[] = {
-      {"M.K.", 4, 30}, {"6CHN", 6, 60}, {"OCTA", 8, 75}, {"", 4, 75}, {"8CHN", 8, 100}};
+  const Case kCases[] = {{"M.K.", 4}, {"6CHN", 6}, {"OCTA", 8}, {"", 4}, {"8CHN", 8}};
   ASSERT_EQ(Songs().size(), 5u);
   for (size_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i + 1);
     const forge::Module& m = Songs()[i].module;
     EXPECT_EQ(m.signature, kCases[i].signature);
     EXPECT_EQ(m.channels, kCases[i].channels);
-    EXPECT_GE(forge::TimeSong(m).first_pass_s, kCases[i].plays_s);
+    // Each song is written for the stretch the show gives it, and does not repeat inside
+    // the part of it that is heard (loading takes under a second of the stretch).
+    const forge::SongText& text = Songs()[i].text;
+    EXPECT_GT(text.stretch_s, 20.0);
+    EXPECT_GE(forge::TimeSong(m).first_pass_s, text.stretch_s - 1.0);
+    EXPECT_GE(forge::TimeSong(m).first_pass_s, text.plays_s);
   }
 }
 
@@ -166,10 +172,11 @@ TEST(SongsModulesTest, ThroughTheCardTheyLoadFastNeverClipAndMatchInLoudness) {
       out.write(reinterpret_cast<const char*>(song.bytes.data()),
                 static_cast<long>(song.bytes.size()));
     }
-    const forge::CardRender render =
-        forge::RenderModule(dir, "song.dat", forge::TimeSong(song.module).first_pass_s);
+    // Measured over what the show plays of it: its stretch after loading.
+    const forge::CardRender render = forge::RenderModule(dir, "song.dat", song.text.stretch_s);
     EXPECT_LT(render.load_s, 1.0);
-    const forge::Loudness level = forge::MeasureLoudness(render);
+    const forge::Loudness level =
+        forge::MeasureLoudness(forge::FirstSeconds(render, song.text.stretch_s - render.load_s));
     EXPECT_LT(level.peak_dbfs, -0.3);
     EXPECT_GT(level.lufs, -30.0);  // it plays at all
     loudness.push_back(level.lufs);
@@ -177,6 +184,40 @@ TEST(SongsModulesTest, ThroughTheCardTheyLoadFastNeverClipAndMatchInLoudness) {
   ASSERT_FALSE(loudness.empty());
   const auto [quietest, loudest] = std::minmax_element(loudness.begin(), loudness.end());
   EXPECT_LE(*loudest - *quietest, 3.0);
+}
+
+TEST(SongsModulesTest, EachHasItsOwnTempoAndAKitOfSeveralDrums) {
+  std::set<int> tempos;
+  for (const Song& song : Songs()) {
+    SCOPED_TRACE(song.module.title);
+    int kicks = 0, snares = 0;
+    for (const forge::SampleDecl& decl : song.text.samples) {
+      kicks += decl.recipe.kind == "kick";
+      snares += decl.recipe.kind == "snare" || decl.recipe.kind == "clap";
+    }
+    EXPECT_GE(kicks, 2);
+    EXPECT_GE(snares, 2);
+    // The tempo each sets in its first pattern.
+    int tempo = 125;
+    for (const forge::Cell& cell : song.module.patterns[song.module.orders[0]].cells) {
+      if (cell.effect == 0xF && cell.param >= 32) tempo = cell.param;
+    }
+    tempos.insert(tempo);
+  }
+  EXPECT_EQ(tempos.size(), Songs().size());
+}
+
+TEST(SongsModulesTest, NoTwoModulesShareASample) {
+  std::vector<forge::SampleBytes> samples;
+  for (size_t i = 0; i < Songs().size(); ++i) {
+    const forge::Module& m = Songs()[i].module;
+    for (size_t s = 0; s < m.samples.size(); ++s) {
+      if (!m.samples[s].data.empty())
+        samples.push_back({"quirn0" + std::to_string(i + 1), int(s) + 1, &m.samples[s].data});
+    }
+  }
+  EXPECT_GT(samples.size(), 50u);
+  for (const std::string& pair : forge::SharedSamples(samples)) ADD_FAILURE() << pair;
 }
 
 }  // namespace

@@ -49,15 +49,17 @@ TEST(SongsSynthTest, PitchedKindsAreInTuneAndLoopSeamlessly) {
     double rate_hz;
     double octave;
   };
-  const Case kCases[] = {{"bass", 8363, -1}, {"pulsebass", 8363, -1}, {"sub", 8363, -1},
-                         {"pad", 16726, -1}, {"lead", 16726, 0},      {"sawlead", 16726, 0},
-                         {"chip", 16726, 0}, {"aah", 16726, 0}};
+  const Case kCases[] = {{"bass", 8363, -1},      {"pulsebass", 8363, -1}, {"sub", 8363, -1},
+                         {"pad", 16726, -1},      {"lead", 16726, 0},      {"sawlead", 16726, 0},
+                         {"chip", 16726, 0},      {"aah", 16726, 0},       {"strings", 16726, -1},
+                         {"choir", 16726, 0},     {"brass", 16726, -1},    {"fmbass", 8363, -1},
+                         {"fingerbass", 8363, -1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.kind);
-    forge::InstrumentSpec spec{c.kind, {{"octave", c.octave}}};
+    forge::InstrumentRecipe recipe{c.kind, {{"octave", c.octave}}};
     forge::SynthSample s;
     std::string error;
-    ASSERT_TRUE(forge::Synthesize(spec, s, error)) << error;
+    ASSERT_TRUE(forge::Synthesize(recipe, s, error)) << error;
     ExpectSeamless(s);
     // The loop holds the sound throughout: no eighth of it falls near silence.
     std::vector<double> eighths(8, 0.0);
@@ -77,8 +79,8 @@ TEST(SongsSynthTest, PitchedKindsAreInTuneAndLoopSeamlessly) {
 }
 
 TEST(SongsSynthTest, DrumsAndStruckSoundsAreOneShotAndEndSilent) {
-  for (const char* kind :
-       {"kick", "snare", "hat", "openhat", "clap", "tom", "crash", "sleigh", "pluck", "bell"}) {
+  for (const char* kind : {"kick", "snare", "hat", "openhat", "clap", "tom", "crash", "sleigh",
+                           "pluck", "bell", "piano", "epiano"}) {
     SCOPED_TRACE(kind);
     forge::SynthSample s;
     std::string error;
@@ -89,6 +91,35 @@ TEST(SongsSynthTest, DrumsAndStruckSoundsAreOneShotAndEndSilent) {
     for (int8_t v : s.data) peak = std::max(peak, std::abs(int(v)));
     EXPECT_GE(peak, 120);  // normalised near full scale
     EXPECT_LE(std::abs(s.data.back()), 1);
+  }
+}
+
+TEST(SongsSynthTest, SamplesStartOnZeroAndCarryNoDc) {
+  // A signal well off centre, both as a one-shot and as a loop.
+  std::vector<double> offset(6000);
+  for (size_t i = 0; i < offset.size(); ++i)
+    offset[i] = 0.6 + 0.3 * std::sin(double(i) * 0.05) * std::exp(-double(i) / 3000.0);
+  const forge::SynthSample shot = forge::FinishOneShot(offset, 16726);
+  EXPECT_EQ(shot.data[0], 0);
+  EXPECT_LE(std::abs(forge::SampleDc(shot.data, 0, 0)), 1.0);
+  const forge::SynthSample loop = forge::FinishLooped(offset, 2000, 2000, 400, false);
+  EXPECT_EQ(loop.data[0], 0);
+  EXPECT_LE(std::abs(forge::SampleDc(loop.data, loop.loop_start, loop.loop_length)), 0.5);
+  ExpectSeamless(loop);
+  // Every kind, with a kit's own seed: the same holds, and two seeds give two sounds.
+  for (const char* kind : {"kick", "snare", "hat", "clap", "crash", "pulsebass", "fmbass", "brass",
+                           "strings", "piano"}) {
+    SCOPED_TRACE(kind);
+    forge::SynthSample s, other;
+    std::string error;
+    ASSERT_TRUE(forge::Synthesize({kind, {}}, s, error)) << error;
+    EXPECT_EQ(s.data[0], 0);
+    EXPECT_LE(std::abs(forge::SampleDc(s.data, s.loop_start, s.loop_length)),
+              s.loop_length > 2 ? 0.5 : 1.0);
+    if (std::string(kind) == "hat" || std::string(kind) == "snare") {
+      ASSERT_TRUE(forge::Synthesize({kind, {{"seed", 7}}}, other, error));
+      EXPECT_NE(s.data, other.data);
+    }
   }
 }
 
@@ -106,7 +137,8 @@ TEST(SongsSynthTest, LoopCrossfadeLandsOnTheLoopStart) {
   std::vector<double> ramp(4000);
   for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = double(i) / 4000 - 0.5;
   const forge::SynthSample s = forge::FinishLooped(ramp, 1000, 2000, 500, false);
-  EXPECT_EQ(s.loop_start, 1000u);
+  // Two bytes later than asked: the sample starts on a pair of zero bytes.
+  EXPECT_EQ(s.loop_start, 1002u);
   EXPECT_EQ(s.loop_length, 2000u);
   ExpectSeamless(s);
 }

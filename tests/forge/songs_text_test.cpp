@@ -1,6 +1,6 @@
 // The song text parser: rows, notes, samples and effects of track lines, the track
 // directives (from, repeat, clear, use), patterns with transpositions, and errors that name
-// their line.
+// their line; the stretch, the sections of the form and the roles of samples.
 #include "forge/music/song_text.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@ constexpr const char* kSong = R"(# a comment
 title "two tracks"
 format 6CHN
 plays 12.5
-sample 3 bass "deep one" vol=40 cutoff=300
+stretch 24.3
+sample 3 bass "deep one" vol=40 role=bass cutoff=300
 track beat
   0/8 C-3 03       # every 8 rows from 0
   4,12 C#2 03 C20
@@ -24,6 +25,8 @@ track copy from beat
   use 5
 end
 pattern 0: beat copy+2 - - - beat-12
+section intro 0
+section hook 1
 order 0 0
 )";
 
@@ -38,8 +41,14 @@ TEST(SongTextTest, ReadsEveryConstruct) {
   ASSERT_EQ(song->samples.size(), 1u);
   EXPECT_EQ(song->samples[0].name, "deep one");
   EXPECT_EQ(song->samples[0].volume, 40);
-  EXPECT_EQ(song->samples[0].spec.kind, "bass");
-  EXPECT_DOUBLE_EQ(song->samples[0].spec.params.at("cutoff"), 300);
+  EXPECT_EQ(song->samples[0].recipe.kind, "bass");
+  EXPECT_DOUBLE_EQ(song->samples[0].recipe.params.at("cutoff"), 300);
+  EXPECT_EQ(song->samples[0].role, "bass");
+  EXPECT_EQ(song->samples[0].recipe.params.count("role"), 0u);
+  EXPECT_DOUBLE_EQ(song->stretch_s, 24.3);
+  ASSERT_EQ(song->sections.size(), 2u);
+  EXPECT_EQ(song->sections[1].name, "hook");
+  EXPECT_EQ(song->sections[1].first_order, 1);
 
   const forge::Track& beat = song->tracks.at("beat");
   const forge::TrackCell kick{24, 3, 0, 0};
@@ -86,6 +95,9 @@ TEST(SongTextTest, ErrorsNameTheLine) {
       {"track a\n  00 C-2 01\n", "track \"a\" has no end"},
       {"format M.K.\npattern 0: a b c\n", "line 2: pattern needs one track per channel (4)"},
       {"track a from b\nend\n", "line 1: no track b to start from"},
+      {"section verse 2\nsection hook 2\n", "line 2: sections must follow the order list"},
+      {"sample 1 bass \"b\" role=drone\n",
+       "line 1: role is one of bass, lead, drums, chords, colour"},
   };
   for (const Case& c : kCases) {
     std::string error;

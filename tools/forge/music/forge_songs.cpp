@@ -1,13 +1,17 @@
 // The forge's song job: compiles quirn01.song .. quirn05.song into quirn01.dat ..
 // quirn05.dat, holds each to what the show needs (its length before it repeats, sample
-// memory that loads in under a second, no clipping, matching loudness), and writes a
-// spectrogram of each render beside it for review.
+// memory that loads in under a second, no clipping, matching loudness over the stretch the
+// show plays it, its arc inside that stretch, a mix and dynamics by the rules of
+// song_report.h, no sample shared between two modules), prints a table of its sections and
+// instruments, and writes a spectrogram of each render beside it for review.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
 #include "forge/forge.h"
 #include "forge/music/render_check.h"
 #include "forge/music/song_compiler.h"
+#include "forge/music/song_report.h"
 #include "forge/music/song_timing.h"
 
 namespace forge {
@@ -24,10 +28,11 @@ constexpr double kMaxLoudnessSpreadDb = 3.0;
 struct Forged {
   std::string name;
   Loudness loudness;
+  Module module;
 };
 
 bool ForgeOne(const std::filesystem::path& songs_dir, const std::filesystem::path& out_dir,
-              const std::string& name, Forged& forged) {
+              const std::string& name, bool finale, Forged& forged) {
   const auto fault = [&name](const std::string& what) {
     std::fprintf(stderr, "quirn-forge: %s: %s\n", name.c_str(), what.c_str());
     return false;
@@ -52,12 +57,15 @@ bool ForgeOne(const std::filesystem::path& songs_dir, const std::filesystem::pat
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     if (!out) return fault("cannot write " + (out_dir / file).string());
   }
-  const CardRender render = RenderModule(out_dir, file, timing.first_pass_s);
+  const CardRender render =
+      RenderModule(out_dir, file, std::max(timing.first_pass_s, text.stretch_s));
   if (render.load_s >= kMaxLoadSeconds) {
     return fault("samples take " + std::to_string(render.load_s) + " s to load, needs under 1 s");
   }
   forged.name = file;
-  forged.loudness = MeasureLoudness(render);
+  forged.module = *module;
+  // Loudness is what the show plays of it: its stretch after loading.
+  forged.loudness = MeasureLoudness(FirstSeconds(render, text.stretch_s - render.load_s));
   if (!WriteSpectrogram(render, out_dir / (name + "_spectrogram.png"), error)) return fault(error);
   std::printf(
       "quirn-forge: %s: %d channels, %zu patterns, %zu orders, %zu sample bytes, %.1f s "
@@ -66,7 +74,10 @@ bool ForgeOne(const std::filesystem::path& songs_dir, const std::filesystem::pat
       timing.first_pass_s, timing.rows, timing.loop_order, render.load_s, forged.loudness.peak_dbfs,
       forged.loudness.lufs);
   if (forged.loudness.peak_dbfs > kMaxPeakDbfs) return fault("peak above -0.3 dBFS");
-  return true;
+  const SongReport report = ReportSong(file, text, *module, timing, render, out_dir, finale);
+  std::fputs(FormatReport(report).c_str(), stdout);
+  for (const std::string& what : report.faults) fault(what);
+  return report.faults.empty();
 }
 
 }  // namespace
@@ -79,12 +90,25 @@ int ForgeSongs(const std::filesystem::path& songs_dir, const std::filesystem::pa
   for (int i = 1; i <= kSongCount; ++i) {
     Forged one;
     const std::string name = "quirn0" + std::to_string(i);
-    if (ForgeOne(songs_dir, out_dir, name, one)) {
-      forged.push_back(one);
-    } else {
-      ok = false;
+    const bool passed = ForgeOne(songs_dir, out_dir, name, i == kSongCount, one);
+    if (!one.name.empty()) forged.push_back(std::move(one));
+    ok &= passed;
+  }
+  // Each module has its own sounds: no sample's bytes appear in two of them.
+  std::vector<SampleBytes> samples;
+  for (const Forged& f : forged) {
+    for (size_t s = 0; s < f.module.samples.size(); ++s) {
+      if (!f.module.samples[s].data.empty())
+        samples.push_back({f.name, static_cast<int>(s) + 1, &f.module.samples[s].data});
     }
   }
+  const std::vector<std::string> shared = SharedSamples(samples);
+  for (const std::string& pair : shared) {
+    std::fprintf(stderr, "quirn-forge: the same sample bytes twice: %s\n", pair.c_str());
+    ok = false;
+  }
+  std::printf("quirn-forge: %zu samples in %zu modules, %zu byte-identical across modules\n",
+              samples.size(), forged.size(), shared.size());
   for (const Forged& a : forged) {
     for (const Forged& b : forged) {
       if (a.loudness.lufs - b.loudness.lufs > kMaxLoudnessSpreadDb) {

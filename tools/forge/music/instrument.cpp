@@ -7,13 +7,13 @@ namespace forge {
 
 double Params::Get(const std::string& name, double fallback) {
   read_.insert(name);
-  const auto found = spec_.params.find(name);
-  return found == spec_.params.end() ? fallback : found->second;
+  const auto found = recipe_.params.find(name);
+  return found == recipe_.params.end() ? fallback : found->second;
 }
 
 std::vector<std::string> Params::Unused() const {
   std::vector<std::string> unused;
-  for (const auto& [name, value] : spec_.params) {
+  for (const auto& [name, value] : recipe_.params) {
     if (read_.count(name) == 0) unused.push_back(name);
   }
   return unused;
@@ -27,15 +27,15 @@ Voicing ReadVoicing(Params& params, double default_rate_hz) {
   return voicing;
 }
 
-bool Synthesize(const InstrumentSpec& spec, SynthSample& out, std::string& error) {
-  Params params(spec);
-  if (!SynthesizeDrum(spec.kind, params, out) && !SynthesizeTone(spec.kind, params, out)) {
-    error = "unknown instrument kind \"" + spec.kind + "\"";
+bool Synthesize(const InstrumentRecipe& recipe, SynthSample& out, std::string& error) {
+  Params params(recipe);
+  if (!SynthesizeDrum(recipe.kind, params, out) && !SynthesizeTone(recipe.kind, params, out)) {
+    error = "unknown instrument kind \"" + recipe.kind + "\"";
     return false;
   }
   const std::vector<std::string> unused = params.Unused();
   if (!unused.empty()) {
-    error = "kind " + spec.kind + " has no parameter \"" + unused.front() + "\"";
+    error = "kind " + recipe.kind + " has no parameter \"" + unused.front() + "\"";
     return false;
   }
   if (out.data.size() > 0xFFFE) {

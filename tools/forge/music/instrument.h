@@ -14,7 +14,7 @@ namespace forge {
 constexpr double kBaseRateHz = 8363;     // playback rate of C-2 (period 428)
 constexpr double kMiddleCHz = 261.6256;  // what C-2 sounds
 
-struct InstrumentSpec {
+struct InstrumentRecipe {
   std::string kind;
   std::map<std::string, double> params;
 };
@@ -23,13 +23,13 @@ struct InstrumentSpec {
 // not know can be reported as a typing error.
 class Params {
  public:
-  explicit Params(const InstrumentSpec& spec) : spec_(spec) {}
+  explicit Params(const InstrumentRecipe& recipe) : recipe_(recipe) {}
   double Get(const std::string& name, double fallback);
   // Names given in the song that no synthesis step read.
   std::vector<std::string> Unused() const;
 
  private:
-  const InstrumentSpec& spec_;
+  const InstrumentRecipe& recipe_;
   std::set<std::string> read_;
 };
 
@@ -40,7 +40,7 @@ struct SynthSample {
 };
 
 // Renders one instrument; false with a reason in error for an unknown kind or parameter.
-bool Synthesize(const InstrumentSpec& spec, SynthSample& out, std::string& error);
+bool Synthesize(const InstrumentRecipe& recipe, SynthSample& out, std::string& error);
 
 // Sample rate and pitch common to every kind: rate (Hz), octave (of the tone against C-2).
 struct Voicing {
@@ -49,8 +49,10 @@ struct Voicing {
 };
 Voicing ReadVoicing(Params& params, double default_rate_hz);
 
-// The two families of synthesis, each a table of kinds.
+// The families of synthesis, each a table of kinds.
 bool SynthesizeDrum(const std::string& kind, Params& params, SynthSample& out);
 bool SynthesizeTone(const std::string& kind, Params& params, SynthSample& out);
+// The sampled sounds of the period modelled: strings, choir, brass, pianos and basses.
+bool SynthesizeEnsemble(const std::string& kind, Params& params, SynthSample& out);
 
 }  // namespace forge

@@ -57,7 +57,7 @@ std::optional<Module> CompileSong(const SongText& song, std::string& error) {
   module.samples.resize(static_cast<size_t>(highest));
   for (const SampleDecl& decl : song.samples) {
     SynthSample synth;
-    if (!Synthesize(decl.spec, synth, error)) {
+    if (!Synthesize(decl.recipe, synth, error)) {
       error = "sample " + std::to_string(decl.number) + " (" + decl.name + "): " + error;
       return std::nullopt;
     }

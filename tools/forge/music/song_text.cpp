@@ -132,6 +132,16 @@ class Parser {
       const auto seconds = ParseNumber(w[1]);
       if (!seconds) return "plays needs seconds";
       song_.plays_s = *seconds;
+    } else if (key == "stretch" && w.size() == 2) {
+      const auto seconds = ParseNumber(w[1]);
+      if (!seconds || *seconds <= 0) return "stretch needs seconds";
+      song_.stretch_s = *seconds;
+    } else if (key == "section" && w.size() == 3) {
+      const auto order = ParseInt(w[2]);
+      if (!order || *order < 0 || *order > 127) return "section needs an order entry";
+      if (!song_.sections.empty() && song_.sections.back().first_order >= *order)
+        return "sections must follow the order list";
+      song_.sections.push_back({w[1], *order});
     } else if (key == "sample" && w.size() >= 4) {
       return SampleLine(w);
     } else if (key == "track" && (w.size() == 2 || (w.size() == 4 && w[2] == "from"))) {
@@ -162,10 +172,17 @@ class Parser {
     const auto number = ParseInt(w[1]);
     if (!number || *number < 1 || *number > 31) return "sample number must be 1..31";
     decl.number = *number;
-    decl.spec.kind = w[2];
+    decl.recipe.kind = w[2];
     decl.name = Unquote(w[3]);
     for (size_t i = 4; i < w.size(); ++i) {
       const size_t eq = w[i].find('=');
+      if (eq != std::string::npos && w[i].substr(0, eq) == "role") {
+        decl.role = w[i].substr(eq + 1);
+        if (decl.role != "bass" && decl.role != "lead" && decl.role != "drums" &&
+            decl.role != "chords" && decl.role != "colour")
+          return "role is one of bass, lead, drums, chords, colour";
+        continue;
+      }
       const auto value = eq == std::string::npos ? std::nullopt : ParseNumber(w[i].substr(eq + 1));
       if (!value) return "expected key=value, got " + w[i];
       const std::string name = w[i].substr(0, eq);
@@ -174,7 +191,7 @@ class Parser {
       } else if (name == "finetune") {
         decl.finetune = static_cast<int>(*value);
       } else {
-        decl.spec.params[name] = *value;
+        decl.recipe.params[name] = *value;
       }
     }
     for (const SampleDecl& other : song_.samples) {

@@ -3,7 +3,9 @@
 //   title "text"                        the module's title
 //   format M.K. | FLT4 | 6CHN | 8CHN | OCTA | 15   (15: 15 samples, no signature, 4 channels)
 //   plays SECONDS                        the song must run this long before it repeats
-//   sample N KIND "name" vol=V [finetune=F] [key=value ...]   an instrument to synthesise
+//   stretch SECONDS                      the show plays it this long (load included)
+//   section NAME ORDER                   a part of the form starts at that order entry
+//   sample N KIND "name" vol=V [finetune=F] [role=R] [key=value ...]   an instrument
 //   track NAME [from OTHER]              one channel's 64 rows (a copy of OTHER to start)
 //     ROWS NOTE [II] [EPP]               ROWS: 12 | 0,16,40 | 4/8 (from 4, every 8) | 1-7
 //                                        NOTE: C-2, F#1, --- ; II: 01..31 or ..; EPP: C40, ...
@@ -48,7 +50,15 @@ struct SampleDecl {
   std::string name;
   int volume = 64;
   int finetune = 0;
-  InstrumentSpec spec;
+  std::string role;  // bass, lead, drums, chords or colour: what the mix rules weigh it as
+  InstrumentRecipe recipe;
+};
+
+// A stretch of the song's form (intro, verse, build, hook, climax, ending ...) from an
+// order entry to the next section's.
+struct Section {
+  std::string name;
+  int first_order = 0;
 };
 
 struct SongText {
@@ -56,6 +66,8 @@ struct SongText {
   std::string signature = "M.K.";  // empty for the 15-sample layout
   int channels = 4;
   double plays_s = 0;
+  double stretch_s = 0;  // how long the show plays it, from its start to the next module's
+  std::vector<Section> sections;
   std::vector<SampleDecl> samples;
   std::map<std::string, Track> tracks;
   std::map<int, std::vector<TrackRef>> patterns;

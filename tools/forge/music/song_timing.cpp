@@ -20,7 +20,9 @@ SongTiming TimeSong(const Module& module) {
   int row = 0;
   std::set<std::pair<size_t, int>> started;  // (order entry, first row) already played
   const size_t length = module.orders.size();
+  timing.entry_start_s.assign(length, -1.0);
   while (started.insert({order, row}).second) {
+    if (timing.entry_start_s[order] < 0) timing.entry_start_s[order] = timing.first_pass_s;
     const Pattern& pattern = module.patterns[module.orders[order]];
     size_t next_order = order + 1;
     int next_row = 0;

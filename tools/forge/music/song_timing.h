@@ -3,6 +3,8 @@
 // rate of r song ticks per second for 1,193,182 / 1193 timer interrupts per second.
 #pragma once
 
+#include <vector>
+
 #include "forge/music/module_writer.h"
 
 namespace forge {
@@ -11,6 +13,8 @@ struct SongTiming {
   double first_pass_s = 0;  // from the first row until an order entry starts a second time
   int rows = 0;             // rows played in that time
   int loop_order = 0;       // the order entry the song goes back to
+  // When each order entry first starts, in seconds from the first row; -1 if never.
+  std::vector<double> entry_start_s;
 };
 
 SongTiming TimeSong(const Module& module);

@@ -17,23 +17,6 @@ namespace {
 
 constexpr double kHiRateHz = 16726;
 
-// A loop of about seconds that holds a whole number of periods: an even number of samples,
-// with the tone retuned (by at most a few cents) so that its periods fill it exactly and the
-// wave comes round to the very phase it left.
-struct LoopFit {
-  double samples;
-  double tone_hz;
-};
-LoopFit WholePeriods(double seconds, double tone_hz, double rate) {
-  const double cycles = std::max(1.0, std::round(seconds * tone_hz));
-  const double samples = std::max(2.0, std::round(cycles * rate / tone_hz / 2) * 2);
-  return {samples, cycles * rate / samples};
-}
-
-double Cents(double cents) {
-  return std::pow(2.0, cents / 1200);
-}
-
 SynthSample Bass(Params& p, bool pulse) {
   const Voicing v = ReadVoicing(p, kBaseRateHz);
   const double cutoff = p.Get("cutoff", 500), peak = p.Get("env", 2500);
@@ -245,7 +228,7 @@ bool SynthesizeTone(const std::string& kind, Params& p, SynthSample& out) {
   } else if (kind == "bell") {
     out = Bell(p);
   } else {
-    return false;
+    return SynthesizeEnsemble(kind, p, out);
   }
   return true;
 }
