@@ -57,10 +57,20 @@ for program in quirn quirn-modplay quirn-store; do
   [ -s "$completion" ] || fail "the package has no bash completion for $program"
   bash -n "$completion" || fail "the bash completion of $program does not parse"
   page=$(zcat -f "$man")
+  # What the completion offers for the first word, as bash would ask for it ("-" and "").
+  offered=$(for cur in - ""; do
+    bash -c 'source "$1"; COMP_WORDS=("$2" "$3"); COMP_CWORD=1; "$4" 2>/dev/null
+             printf "%s\n" "${COMPREPLY[@]}"' _ "$completion" "$program" "$cur" "_${program//-/_}"
+  done)
+  help=$("$usr/bin/$program" --help)
   while read -r option; do
     grep -qF -- "\\-\\-${option#--}" <<<"$page" || fail "the man page of $program lacks $option"
-    grep -qF -- "$option" "$completion" || fail "the completion of $program lacks $option"
-  done < <("$usr/bin/$program" --help | grep -oE '^  --[a-z-]+' | sed 's/^ *//')
+    grep -qxF -- "$option" <<<"$offered" || fail "the completion of $program does not offer $option"
+  done < <(grep -oE '^  --[a-z-]+' <<<"$help" | sed 's/^ *//')
+  # The commands of the usage lines ("quirn-store list ...").
+  while read -r command; do
+    grep -qxF -- "$command" <<<"$offered" || fail "the completion of $program does not offer $command"
+  done < <(sed -nE "s/^(usage: |       )$program ([a-z][a-z-]*).*/\\2/p" <<<"$help")
 done
 
 # Run from the temporary root, from a folder with no modules in it: they must come from
