@@ -126,7 +126,11 @@ if(options_roff STREQUAL "")
   set(options_roff ".PP\nNone but\n.BR \\-\\-help ,\nwhich shows the usage and exits.\n")
 endif()
 
-# The man page.
+# The man page. (The pieces go in where a line of PAGE is, which ends with its own newline;
+# a blank line would be vertical space in roff.)
+foreach(piece synopsis options_roff notes_roff)
+  string(REGEX REPLACE "\n$" "" ${piece} "${${piece}}")
+endforeach()
 file(READ ${PAGE} page)
 string(REGEX MATCH "^([^\n]*)\n(.*)$" page_lines "${page}")
 set(name_line "${CMAKE_MATCH_1}")
