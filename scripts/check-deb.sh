@@ -16,6 +16,10 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file; do
     fail "$tool is missing (scripts/install-deps.sh installs it: cmake, dpkg, dpkg-dev, file)"
 done
 [ -f "$build/CPackConfig.cmake" ] || fail "$build has no CPackConfig.cmake (not a configured build tree)"
+# What the install takes from the build tree: all of it built (cmake --build, no --target).
+for built in quirn quirn-modplay quirn-store quirn01.dat quirn05.dat man/quirn.1 completions/quirn; do
+  [ -f "$build/$built" ] || fail "$build/$built is not built (run cmake --build $build first)"
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quirn-deb.XXXXXX")
 trap 'rm -rf "$work"' EXIT
