@@ -19,6 +19,14 @@ namespace {
 constexpr uint8_t kSpaceAscii = 0x20;
 constexpr uint8_t kSpaceScan = 0x39;
 
+// The files the show opens besides its own, and where an install puts them relative to the
+// program's folder (set by the build from its install directories).
+constexpr const char* kModuleFiles[] = {"quirn01.dat", "quirn02.dat", "quirn03.dat", "quirn04.dat",
+                                        "quirn05.dat"};
+#ifndef QUIRN_DATA_FROM_BINDIR
+#define QUIRN_DATA_FROM_BINDIR "../share/quirn"
+#endif
+
 }  // namespace
 
 std::optional<std::filesystem::path> RunningExecutable() {
@@ -26,6 +34,18 @@ std::optional<std::filesystem::path> RunningExecutable() {
   std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return std::nullopt;
   return path;
+}
+
+std::filesystem::path ProgramDataDirectory(const std::filesystem::path& executable) {
+  const std::filesystem::path beside = executable.parent_path();
+  const std::filesystem::path installed = (beside / QUIRN_DATA_FROM_BINDIR).lexically_normal();
+  for (const std::filesystem::path& directory : {beside, installed}) {
+    for (const char* name : kModuleFiles) {
+      std::error_code error;
+      if (std::filesystem::is_regular_file(directory / name, error)) return directory;
+    }
+  }
+  return beside;
 }
 
 int LocalClockSeconds() {
@@ -41,7 +61,7 @@ pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesyste
   config.profile = options.profile;
   config.time_of_day_s = options.clock_s.value_or(default_clock_s);
   config.executable_path = executable;
-  config.dos_directory = executable.parent_path();
+  config.dos_directory = ProgramDataDirectory(executable);
   return config;
 }
 

@@ -32,8 +32,13 @@ std::optional<std::filesystem::path> RunningExecutable();
 // The host's local time of day in seconds since midnight.
 int LocalClockSeconds();
 
+// Where DOS opens the program's other files (the modules): beside the program when one of
+// them is there (a build tree, or a copied folder), else the install prefix's data folder
+// (BIN/../share/quirn beside an installed program) when one is there, else beside it.
+std::filesystem::path ProgramDataDirectory(const std::filesystem::path& executable);
+
 // The machine for this run: profile and clock from the options (default_clock_s without
-// --clock), the program's directory and file for DOS.
+// --clock), the program's file and its data directory for DOS.
 pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesystem::path& executable,
                                     int default_clock_s);
 
