@@ -351,23 +351,27 @@ export async function TestRun(assets, { fromPart = 0, timesPs = [], audioUntilPs
   const result = { startPs: session.startPs, frames: [], audio: [] };
   const audio = [];
   const take = () => { for (const block of session.TakeAudio()) audio.push(block); };
+  const describe = (frame) => {
+    const rgb = new Uint8Array(frame.width * frame.height * 3);
+    for (let i = 0, j = 0; i < frame.rgba.length; i += 4, j += 3) {
+      rgb[j] = frame.rgba[i];
+      rgb[j + 1] = frame.rgba[i + 1];
+      rgb[j + 2] = frame.rgba[i + 2];
+    }
+    return { width: frame.width, height: frame.height, endPs: frame.endPs, number: frame.number,
+             rgb: Base64(rgb) };
+  };
+  // The first frame watched: the one the machine completes first after the seek point.
+  session.StepTo(session.startPs + 1, session.startPs);
+  take();
+  const first = session.TakeFrames();
+  result.firstFrame = first.length ? describe(first[0]) : null;
   for (const atPs of [...timesPs].sort((a, b) => a - b)) {
     session.StepTo(atPs, atPs);
     take();
     let pick = null;
     for (const frame of session.TakeFrames()) if (frame.endPs <= atPs) pick = frame;
-    if (!pick) {
-      result.frames.push({ atPs, missing: true });
-      continue;
-    }
-    const rgb = new Uint8Array(pick.width * pick.height * 3);
-    for (let i = 0, j = 0; i < pick.rgba.length; i += 4, j += 3) {
-      rgb[j] = pick.rgba[i];
-      rgb[j + 1] = pick.rgba[i + 1];
-      rgb[j + 2] = pick.rgba[i + 2];
-    }
-    result.frames.push({ atPs, width: pick.width, height: pick.height, endPs: pick.endPs,
-                         number: pick.number, rgb: Base64(rgb) });
+    result.frames.push(pick ? { atPs, ...describe(pick) } : { atPs, missing: true });
   }
   session.StepTo(audioUntilPs, audioUntilPs);
   take();
