@@ -6,7 +6,7 @@
 // Running dry plays silence and holds the position (the page is behind); pause and the start
 // after silence fade over 5 ms so that nothing clicks.
 const kRingFrames = 1 << 18;  // about 8 s at the card's 30.9 kHz
-const kReportQuanta = 4;
+const kReportQuanta = 8;  // about every 22 ms
 
 class QuirnAudio extends AudioWorkletProcessor {
   constructor() {
@@ -61,21 +61,24 @@ class QuirnAudio extends AudioWorkletProcessor {
     return this.segments[0];
   }
 
-  sample(ring, index, fraction) {
-    const m = kRingFrames - 1;
-    const p0 = ring[(index - 1) & m], p1 = ring[index & m];
-    const p2 = ring[(index + 1) & m], p3 = ring[(index + 2) & m];
-    return p1 + 0.5 * fraction * (p2 - p0 + fraction * (2 * p0 - 5 * p1 + 4 * p2 - p3 +
-                                                         fraction * (3 * (p1 - p2) + p3 - p0)));
-  }
-
   process(inputs, outputs) {
     const out = outputs[0];
     const outL = out[0], outR = out.length > 1 ? out[1] : out[0];
+    const left = this.left, right = this.right, m = kRingFrames - 1;
+    let seg = this.segment();
+    // Where the next segment (another rate) begins; the step changes there.
+    let next = this.segments.length > 1 ? this.segments[1].first : Infinity;
+    let step = seg ? seg.rate / sampleRate : 0;
+    let position = this.position, gain = this.gain;
     for (let i = 0; i < outL.length; ++i) {
-      const seg = this.segment();
-      const index = Math.floor(this.position);
-      const ready = seg && index + 2 < this.written;
+      if (position >= next) {
+        this.position = position;
+        seg = this.segment();
+        next = this.segments.length > 1 ? this.segments[1].first : Infinity;
+        step = seg.rate / sampleRate;
+      }
+      const index = Math.floor(position);
+      const ready = seg !== undefined && index + 2 < this.written;
       const wanted = this.paused || !ready ? 0 : 1;
       if (!ready && !this.paused && this.framesPlayed > 0) {
         if (!this.dry) ++this.underruns;
@@ -83,19 +86,27 @@ class QuirnAudio extends AudioWorkletProcessor {
       } else {
         this.dry = false;
       }
-      if (this.gain < wanted) this.gain = Math.min(wanted, this.gain + this.gainStep);
-      else if (this.gain > wanted) this.gain = Math.max(wanted, this.gain - this.gainStep);
-      if (this.gain > 0 && ready) {
-        const fraction = this.position - index;
-        outL[i] = this.gain * this.sample(this.left, index, fraction);
-        outR[i] = this.gain * this.sample(this.right, index, fraction);
-        this.position += seg.rate / sampleRate;
+      if (gain < wanted) gain = Math.min(wanted, gain + this.gainStep);
+      else if (gain > wanted) gain = Math.max(wanted, gain - this.gainStep);
+      if (gain > 0 && ready) {
+        // Catmull-Rom between the card's samples index and index + 1.
+        const t = position - index;
+        const i0 = (index - 1) & m, i1 = index & m, i2 = (index + 1) & m, i3 = (index + 2) & m;
+        let p0 = left[i0], p1 = left[i1], p2 = left[i2], p3 = left[i3];
+        outL[i] = gain * (p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 +
+                                                          t * (3 * (p1 - p2) + p3 - p0))));
+        p0 = right[i0]; p1 = right[i1]; p2 = right[i2]; p3 = right[i3];
+        outR[i] = gain * (p1 + 0.5 * t * (p2 - p0 + t * (2 * p0 - 5 * p1 + 4 * p2 - p3 +
+                                                          t * (3 * (p1 - p2) + p3 - p0))));
+        position += step;
         ++this.framesPlayed;
       } else {
         outL[i] = 0;
         outR[i] = 0;
       }
     }
+    this.position = position;
+    this.gain = gain;
     if (++this.quanta % kReportQuanta === 0) {
       const seg = this.segment();
       const heardPs = seg ? seg.startPs + (this.position - seg.first) / seg.rate * 1e12 : -1;

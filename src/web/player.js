@@ -104,15 +104,33 @@ export class Session {
     }
   }
 
-  TakeFrames() {
-    const m = this.m, frames = [];
-    while (m._WebFrameCount() > 0) {
-      const width = m._WebFrameWidth(), height = m._WebFrameHeight();
-      const start = m._WebFramePixels();
-      const rgba = new Uint8ClampedArray(m.HEAPU8.buffer, start, width * height * 4).slice();
-      frames.push({ width, height, endPs: m._WebFrameEndPs(), number: m._WebFrameNumber(), rgba });
-      m._WebFramePop();
+  // The queued frames' times; their pixels stay in the instance until FrameView.
+  FrameTimes() {
+    const m = this.m, times = [];
+    for (let i = 0, n = m._WebFrameCount(); i < n; ++i) {
+      times.push({ endPs: m._WebFrameEndPs(i), number: m._WebFrameNumber(i) });
     }
+    return times;
+  }
+
+  // Frame i of the queue: its size and a view of its RGBA bytes (valid until the next call
+  // into the instance).
+  FrameView(i) {
+    const m = this.m;
+    const width = m._WebFrameWidth(i), height = m._WebFrameHeight(i);
+    const rgba = new Uint8ClampedArray(m.HEAPU8.buffer, m._WebFramePixels(i), width * height * 4);
+    return { width, height, endPs: m._WebFrameEndPs(i), number: m._WebFrameNumber(i), rgba };
+  }
+
+  DropFrames(count) { this.m._WebFrameDrop(count); }
+
+  TakeFrames() {
+    const frames = [];
+    for (let i = 0, n = this.m._WebFrameCount(); i < n; ++i) {
+      const view = this.FrameView(i);
+      frames.push({ ...view, rgba: view.rgba.slice() });
+    }
+    this.DropFrames(frames.length);
     return frames;
   }
 
@@ -135,7 +153,7 @@ export class Session {
 // Butterworth low-pass, as two biquads), at whatever rate the context runs.
 class Sound {
   static async Open(base) {
-    const context = new AudioContext({ latencyHint: 'interactive' });
+    const context = new AudioContext({ latencyHint: 'playback' });
     await context.audioWorklet.addModule(base + 'audio-worklet.js');
     const node = new AudioWorkletNode(context, 'quirn-audio',
                                       { numberOfInputs: 0, outputChannelCount: [2] });
@@ -179,11 +197,12 @@ export class Player {
   constructor(view, base = './') {
     this.view = view;  // { canvas, status, onParts(parts), onState(state) }
     this.base = base;
-    this.context2d = view.canvas.getContext('2d');
+    // Opaque and desynchronised: no blending and less compositing work per frame.
+    this.context2d = view.canvas.getContext('2d', { alpha: false, desynchronized: true });
+    this.image = null;
     this.assets = null;
     this.session = null;
     this.sound = null;
-    this.frames = [];
     this.shownNumber = -1;
     this.paused = false;
     this.seeking = false;
@@ -211,7 +230,9 @@ export class Player {
     }
     if (this.sound) await this.sound.context.resume();
     if (!this.pumpTimer) {
-      this.pumpTimer = setInterval(() => this.Pump(), 15);
+      // With sound, the worklet's reports drive the machine (they go on in a background
+      // tab, where timers are throttled); without, a timer does.
+      this.pumpTimer = setInterval(() => { if (!this.sound) this.Pump(); }, 15);
       const draw = () => { this.Draw(); requestAnimationFrame(draw); };
       requestAnimationFrame(draw);
       document.addEventListener('keydown', (event) => this.OnKey(event));
@@ -222,7 +243,7 @@ export class Player {
   async SeekTo(fromPart) {
     const generation = ++this.generation;
     this.seeking = true;
-    this.frames = [];
+    this.shownNumber = -1;
     if (this.sound) {
       this.sound.Send('pause');
       this.sound.Send('flush');
@@ -265,8 +286,6 @@ export class Player {
     s.StepTo(targetPs, nowPs, kMaxStepMs);
     this.stats.stepMs += performance.now() - t0;
     ++this.stats.steps;
-    for (const frame of s.TakeFrames()) this.frames.push(frame);
-    if (this.frames.length > 48) this.frames.splice(0, this.frames.length - 48);
     for (const block of s.TakeAudio()) if (this.sound) this.sound.Post(block);
   }
 
@@ -274,14 +293,14 @@ export class Player {
     const s = this.session;
     if (!s || this.seeking) return;
     const nowPs = this.NowPs();
-    // The newest frame complete by now; older ones go.
+    // The newest frame complete by now; older ones go. Only that one is copied out.
+    const times = s.FrameTimes();
     let pick = -1;
-    for (let i = 0; i < this.frames.length; ++i) if (this.frames[i].endPs <= nowPs) pick = i;
-    if (pick < 0 && this.shownNumber < 0 && this.frames.length > 0) pick = 0;
+    for (let i = 0; i < times.length; ++i) if (times[i].endPs <= nowPs) pick = i;
+    if (pick < 0 && this.shownNumber < 0 && times.length > 0) pick = 0;
     if (pick >= 0) {
-      const frame = this.frames[pick];
-      this.frames.splice(0, pick + 1);
-      if (frame.number !== this.shownNumber) this.Show(frame);
+      if (times[pick].number !== this.shownNumber) this.Show(s.FrameView(pick));
+      s.DropFrames(pick + 1);
     }
     const part = s.parts[s.currentPart - 1];
     const seconds = nowPs / 1e12;
@@ -296,7 +315,11 @@ export class Player {
       canvas.width = frame.width;
       canvas.height = frame.height;
     }
-    this.context2d.putImageData(new ImageData(frame.rgba, frame.width, frame.height), 0, 0);
+    if (!this.image || this.image.width !== frame.width || this.image.height !== frame.height) {
+      this.image = new ImageData(frame.width, frame.height);
+    }
+    this.image.data.set(frame.rgba);
+    this.context2d.putImageData(this.image, 0, 0);
     this.shownNumber = frame.number;
     ++this.stats.framesDrawn;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now();

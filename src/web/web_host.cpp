@@ -217,28 +217,32 @@ EMSCRIPTEN_KEEPALIVE double WebStartPs() {
   return g_link ? static_cast<double>(g_link->start_ps()) : 0;
 }
 
-// The oldest drawn frame not yet taken: RGBA bytes, its size, end time and number since
-// power-on; WebFramePop drops it.
+// The drawn frames not yet dropped, oldest first (index 0): count, and per frame its RGBA
+// bytes, size, end time and number since power-on; WebFrameDrop drops the oldest count.
 EMSCRIPTEN_KEEPALIVE int WebFrameCount() {
   return g_link ? static_cast<int>(g_link->frames().size()) : 0;
 }
-EMSCRIPTEN_KEEPALIVE const uint32_t* WebFramePixels() {
-  return g_link->frames().front().rgba.data();
+EMSCRIPTEN_KEEPALIVE const uint32_t* WebFramePixels(int i) {
+  return g_link->frames()[static_cast<size_t>(i)].rgba.data();
 }
-EMSCRIPTEN_KEEPALIVE int WebFrameWidth() {
-  return g_link->frames().front().width;
+EMSCRIPTEN_KEEPALIVE int WebFrameWidth(int i) {
+  return g_link->frames()[static_cast<size_t>(i)].width;
 }
-EMSCRIPTEN_KEEPALIVE int WebFrameHeight() {
-  return g_link->frames().front().height;
+EMSCRIPTEN_KEEPALIVE int WebFrameHeight(int i) {
+  return g_link->frames()[static_cast<size_t>(i)].height;
 }
-EMSCRIPTEN_KEEPALIVE double WebFrameEndPs() {
-  return static_cast<double>(g_link->frames().front().end_ps);
+EMSCRIPTEN_KEEPALIVE double WebFrameEndPs(int i) {
+  return static_cast<double>(g_link->frames()[static_cast<size_t>(i)].end_ps);
 }
-EMSCRIPTEN_KEEPALIVE double WebFrameNumber() {
-  return static_cast<double>(g_link->frames().front().number);
+EMSCRIPTEN_KEEPALIVE double WebFrameNumber(int i) {
+  return static_cast<double>(g_link->frames()[static_cast<size_t>(i)].number);
 }
-EMSCRIPTEN_KEEPALIVE void WebFramePop() {
-  if (g_link && !g_link->frames().empty()) g_link->frames().pop_front();
+EMSCRIPTEN_KEEPALIVE void WebFrameDrop(int count) {
+  if (!g_link) return;
+  std::deque<WebFrame>& frames = g_link->frames();
+  frames.erase(
+      frames.begin(),
+      frames.begin() + std::min<std::ptrdiff_t>(count, static_cast<std::ptrdiff_t>(frames.size())));
 }
 
 // The card's output since the last WebAudioPop, as segments of one rate each: the oldest
