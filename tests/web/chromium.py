@@ -37,8 +37,11 @@ class StaticServer:
         self.thread.start()
 
     def close(self):
+        if self.httpd is None:
+            return
         self.httpd.shutdown()
         self.httpd.server_close()
+        self.httpd = None
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -3,7 +3,8 @@
 local server and runs the show unpaced in the page; its frames at a few virtual times must
 be the native `quirn --headless --frames DIR --at T` pictures pixel for pixel, the first
 frame after a seek the native `--from` run's first frame, and the sound card's output the
-native machine's samples (before any rate conversion), bit for bit.
+native machine's samples (before any rate conversion), bit for bit; and once loaded the
+page plays with its server gone.
 
 Fails (never skips) when Chromium or the built web folder is missing."""
 import argparse
@@ -198,7 +199,20 @@ def main():
             compare_frame("seek to part %d, frame at %.3f s" % (SEEK_PART, t), frame,
                           os.path.join(seek_dir, "at-%d.%03d.png" %
                                        (round(t * 1000) // 1000, round(t * 1000) % 1000)))
-        errors = browser.console_errors()
+        # Offline once loaded: the service worker has every file; with the server gone the
+        # page still loads and plays the same frames.
+        browser.wait_for("navigator.serviceWorker.ready.then(r => caches.keys())"
+                         ".then(keys => keys.length === 1 && caches.open(keys[0]))"
+                         ".then(cache => cache.keys()).then(requests => requests.length >= 13)")
+        server.close()
+        browser.navigate(server.url + "index.html")
+        browser.wait_for("window.quirn && window.quirn.loadMs !== undefined")
+        offline = browser.evaluate("window.quirn.TestRun(%s)" % json.dumps({
+            "fromPart": 0, "timesPs": [round(FRAME_TIMES_S[1] * 1000) * 10**9]}), timeout_s=60)
+        compare_frame("offline, frame at %g s" % FRAME_TIMES_S[1], offline["frames"][0],
+                      os.path.join(frames_dir, "at-%d.%03d.png" % (
+                          round(FRAME_TIMES_S[1] * 1000) // 1000, round(FRAME_TIMES_S[1] * 1000) % 1000)))
+        errors = [e for e in browser.console_errors() if "ERR_CONNECTION_REFUSED" not in e]
         if errors:
             fail("the page reported errors: %s" % "; ".join(errors))
     except BrowserError as error:
