@@ -182,14 +182,21 @@ class Sound {
 
   Post(block) { this.node.port.postMessage({ type: 'samples', ...block }, [block.data.buffer]); }
   Send(type) { this.node.port.postMessage({ type }); }
-  // Virtual time of the sample leaving the speaker now, or null before the first report.
-  HeardPs(running) {
+  // Virtual time of the sample the worklet renders now, or null before the first report.
+  RenderedPs(running) {
     const r = this.report;
     if (!r || r.heardPs < 0) return null;
     const ahead = running ? Math.min((performance.now() - this.reportAt) * kPsPerMs,
                                      kMaxExtrapolatePs) : 0;
+    return r.heardPs + ahead;
+  }
+  // Virtual time of the sample leaving the speaker now: the rendered one less the output's
+  // latency.
+  HeardPs(running) {
+    const rendered = this.RenderedPs(running);
+    if (rendered === null) return null;
     const latencyS = (this.context.outputLatency || 0) + (this.context.baseLatency || 0);
-    return r.heardPs + ahead - latencyS * 1e12;
+    return rendered - latencyS * 1e12;
   }
 }
 
@@ -228,7 +235,17 @@ export class Player {
         this.sound = null;
       }
     }
-    if (this.sound) await this.sound.context.resume();
+    if (this.sound) {
+      // A browser that keeps the context suspended (no gesture it accepts) gets the show
+      // without sound, paced by the page's clock, rather than a machine that never runs.
+      await Promise.race([this.sound.context.resume(),
+                          new Promise((resolve) => setTimeout(resolve, 1000))]);
+      if (this.sound.context.state !== 'running') {
+        console.warn('no sound: the audio context did not start');
+        this.sound.context.close();
+        this.sound = null;
+      }
+    }
     if (!this.pumpTimer) {
       // With sound, the worklet's reports drive the machine (they go on in a background
       // tab, where timers are throttled); without, a timer does.
@@ -280,7 +297,10 @@ export class Player {
     const s = this.session;
     if (!s || this.seeking || this.paused || s.finished) return;
     const nowPs = this.NowPs();
-    const targetPs = nowPs + kLeadPs;
+    // The lead counts from the sound being rendered, which runs ahead of the sound heard by
+    // the output's latency; frames are drawn from what is heard on.
+    const rendered = this.sound && this.sound.RenderedPs(true);
+    const targetPs = Math.max(nowPs, rendered || 0) + kLeadPs;
     if (s.boundaryPs >= targetPs) return;
     const t0 = performance.now();
     s.StepTo(targetPs, nowPs, kMaxStepMs);
@@ -346,7 +366,7 @@ export class Player {
       return;
     }
     // F11 stays the browser's fullscreen key.
-    if (event.code === 'F11' || event.repeat && event.code === 'Tab') return;
+    if (event.code === 'F11') return;
     const key = MapKey(event);
     if (!key || !this.session || this.paused || this.seeking) return;
     this.session.PushKey(key.ascii, key.scan);
