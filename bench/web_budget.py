@@ -3,7 +3,7 @@
 gzip -9), the time from navigation to the first frame shown, the CPU share of all the
 browser's processes while the show plays in real time, how far the page's clock drifted
 from the wall clock and how often the sound ran dry; optionally screenshots of the page.
-  bench/web_budget.py WEB_DIR [--seconds N] [--screenshots PREFIX]"""
+  bench/web_budget.py WEB_DIR [--seconds N] [--size WxH] [--screenshots PREFIX]"""
 import argparse
 import base64
 import gzip
@@ -46,6 +46,7 @@ def main():
     parser.add_argument("web")
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--screenshots", help="PNG file prefix for screenshots of the page")
+    parser.add_argument("--size", default="1280x800", help="the page's viewport, WxH")
     options = parser.parse_args()
 
     files = sorted(f for f in os.listdir(options.web) if os.path.isfile(os.path.join(options.web, f)))
@@ -56,10 +57,11 @@ def main():
           (len(files), raw / 1e6, packed / 1e6, wasm / 1e3))
 
     server = StaticServer(options.web)
+    width, height = (int(v) for v in options.size.split("x"))
     browser = Chromium(find_chromium(), ["--autoplay-policy=no-user-gesture-required",
-                                         "--window-size=1280,800"])
+                                         "--window-size=%d,%d" % (width, height)])
     try:
-        browser.call("Emulation.setDeviceMetricsOverride", width=1280, height=800,
+        browser.call("Emulation.setDeviceMetricsOverride", width=width, height=height,
                      deviceScaleFactor=1, mobile=False)
         browser.navigate(server.url + "index.html")
         browser.wait_for("window.quirn && window.quirn.loadMs !== undefined", 30)
