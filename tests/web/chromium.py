@@ -70,9 +70,11 @@ class Chromium:
             os.dup2(to_browser_r, 3)
             os.dup2(from_browser_w, 4)
 
+        # Its log goes to a file: a pipe nobody reads would stall it once full.
+        self._log = open(os.path.join(self.profile, "stderr.log"), "w+b")
         self.process = subprocess.Popen(args, preexec_fn=wire_pipes, close_fds=False,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
+                                        stderr=self._log)
         os.close(to_browser_r)
         os.close(from_browser_w)
         self._buffer = b""
@@ -98,7 +100,8 @@ class Chromium:
                 continue
             chunk = os.read(self._from_browser, 1 << 20)
             if not chunk:
-                err = self.process.stderr.read().decode(errors="replace")[-2000:]
+                self._log.seek(0)
+                err = self._log.read().decode(errors="replace")[-2000:]
                 raise BrowserError("Chromium closed its pipe (exit %s): %s" %
                                    (self.process.poll(), err))
             self._buffer += chunk
@@ -173,4 +176,5 @@ class Chromium:
                 os.close(fd)
             except OSError:
                 pass
+        self._log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
