@@ -81,14 +81,19 @@ class Chromium:
         self._next_id = 0
         self.events = []
         self.session = None
-        targets = self.call("Target.getTargets")["targetInfos"]
-        pages = [t for t in targets if t["type"] == "page"]
-        if not pages:
-            pages = [{"targetId": self.call("Target.createTarget", url="about:blank")["targetId"]}]
-        self.session = self.call("Target.attachToTarget", targetId=pages[0]["targetId"],
-                                 flatten=True)["sessionId"]
-        self.call("Page.enable")
-        self.call("Runtime.enable")
+        try:
+            targets = self.call("Target.getTargets")["targetInfos"]
+            pages = [t for t in targets if t["type"] == "page"]
+            if not pages:
+                pages = [{"targetId": self.call("Target.createTarget",
+                                                url="about:blank")["targetId"]}]
+            self.session = self.call("Target.attachToTarget", targetId=pages[0]["targetId"],
+                                     flatten=True)["sessionId"]
+            self.call("Page.enable")
+            self.call("Runtime.enable")
+        except BaseException:
+            self.close()
+            raise
 
     def _read_message(self, deadline):
         while b"\0" not in self._buffer:
