@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the tests and the show need, if any are missing:
 # clang and its runtime libraries build the fuzz targets (-fsanitize=fuzzer; python3 makes
 # some of their seeds), Xvfb gives the window tests an X server (Mesa draws there, xdotool
-# types their keys), dpkg-dev and file let CPack work out the .deb's library dependencies.
+  dpkg-dev file
+  emscripten chromium
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev python3
   xvfb xauth xdotool libgl1-mesa-dri
   dpkg-dev file
+  emscripten chromium
 )
 
 missing=()

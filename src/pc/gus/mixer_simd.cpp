@@ -6,6 +6,7 @@
 // only in this file, chosen at run time, with plain loops for other hosts.
 #include "pc/gus/mixer_simd.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
 namespace pc {
@@ -158,3 +159,33 @@ void SaturateWide(const int32_t* sum, int16_t* out, int64_t count) {
 }
 
 }  // namespace pc
+
+#else
+
+// Hosts without AVX2 (WebAssembly, other CPUs): the mixer's scalar loops do every frame.
+namespace pc {
+
+bool GusWideMixerAvailable() {
+  return false;
+}
+
+int64_t MixSteadyEightBitWide(const uint8_t*, int32_t, int32_t, GusSideGain, GusSideGain, int32_t*,
+                              int64_t) {
+  return 0;
+}
+
+int64_t MixRampingEightBitWide(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                               int32_t*, int64_t) {
+  return 0;
+}
+
+void SaturateWide(const int32_t* sum, int16_t* out, int64_t count) {
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t value = sum[i];
+    out[i] = static_cast<int16_t>(value < -32768 ? -32768 : value > 32767 ? 32767 : value);
+  }
+}
+
+}  // namespace pc
+
+#endif
