@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the tests and the show need, if any are missing:
 # clang and its runtime libraries build the fuzz targets (-fsanitize=fuzzer; python3 makes
 # some of their seeds), Xvfb gives the window tests an X server (Mesa draws there, xdotool
-  dpkg-dev file
-  emscripten chromium
+# types their keys), dpkg-dev and file let CPack work out the .deb's library dependencies,
+# emscripten builds the web player and chromium tests it headless.
 set -euo pipefail
 
 packages=(
