@@ -1,9 +1,49 @@
 // Turns the demo's reports into part, transition and module records, and those into JSON.
 #include "host/timeline.h"
 
+#include <algorithm>
+
 #include "host/json_writer.h"
 
 namespace host {
+
+namespace {
+
+void WritePacing(JsonWriter& json, const Pacing& pacing) {
+  json.Key("pacing");
+  json.BeginObject();
+  json.Key("on_next_retrace");
+  json.Int(pacing.on_next_retrace);
+  json.Key("late");
+  json.Int(pacing.late);
+  json.Key("longest_gap");
+  json.Int(pacing.longest_gap);
+  // The retraces that all gaps span: over on_next_retrace + late gaps, so the show rate is
+  // the retrace rate times gaps / retraces.
+  json.Key("retraces");
+  json.Int(pacing.gap_sum);
+  json.EndObject();
+}
+
+}  // namespace
+
+void Pacing::AddShow(int64_t retrace) {
+  if (last_retrace) {
+    const int64_t gap = retrace - *last_retrace;
+    if (gap <= 1) {
+      ++on_next_retrace;
+    } else {
+      ++late;
+    }
+    longest_gap = std::max(longest_gap, gap);
+    gap_sum += gap;
+  }
+  last_retrace = retrace;
+}
+
+void TimelineRecorder::OnFrameBoundary(int64_t /*time_ps*/) {
+  ++frame_boundaries_;
+}
 
 void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
   using Kind = pc::DemoEventKind;
@@ -30,7 +70,8 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       break;
     case Kind::kTransitionStart:
       if (part == nullptr) break;
-      part->transitions.push_back(TransitionRecord{std::string(event.name), event.time_ps, {}, 0});
+      part->transitions.push_back(
+          TransitionRecord{std::string(event.name), event.time_ps, {}, 0, {}});
       open_transitions_.push_back(part->transitions.size() - 1);
       break;
     case Kind::kTransitionEnd:
@@ -45,7 +86,11 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
     case Kind::kPageShown:
       if (part == nullptr) break;
       ++part->shows;
-      for (size_t i : open_transitions_) ++part->transitions[i].shows;
+      part->pacing.AddShow(frame_boundaries_);
+      for (size_t i : open_transitions_) {
+        ++part->transitions[i].shows;
+        part->transitions[i].pacing.AddShow(frame_boundaries_);
+      }
       break;
     case Kind::kKeyRead:
       if (part != nullptr) ++part->keys_read;
@@ -83,6 +128,7 @@ std::string TimelineRecorder::ToJson() const {
     json.Int(part.shows);
     json.Key("keys_read");
     json.Int(part.keys_read);
+    WritePacing(json, part.pacing);
     json.Key("transitions");
     json.BeginArray();
     for (const TransitionRecord& transition : part.transitions) {
@@ -93,6 +139,7 @@ std::string TimelineRecorder::ToJson() const {
       json.Seconds(transition.start_ps);
       json.Key("shows");
       json.Int(transition.shows);
+      WritePacing(json, transition.pacing);
       json.EndObject();
     }
     json.EndArray();
