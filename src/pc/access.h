@@ -66,9 +66,11 @@ inline void VideoCopy8(uint16_t source, uint16_t dest, uint32_t byte_count) {
   }
 }
 
-// The named pieces of the demo's own CPU work in its heavy loops (cost_profile.h).
+// The named pieces of the demo's own CPU work in its heavy loops (cost_profile.h). The
+// arithmetic helpers that charge it may also run without a machine (in their own tests):
+// then it costs nothing.
 inline void Compute(CpuWork work, uint32_t count = 1) {
-  CurrentMachine()->Compute(work, count);
+  if (Machine* machine = CurrentMachine()) machine->Compute(work, count);
 }
 
 inline InterruptHandler GetIntVec(uint8_t vector) {

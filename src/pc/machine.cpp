@@ -226,7 +226,7 @@ void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
     }
     // This element reaches an event, an interrupt or the beam: the ordinary accesses.
     const uint8_t value = ReadMemory8(source + done);
-    WriteMemory8Costing(dest + done, value, write_ps);
+    CopyWriteMemory8(dest + done, value);
     ++done;
   }
 }

@@ -83,6 +83,11 @@ class Machine {
   // rep movsb, forwards: each element is a read of source + i then a write of that byte to
   // dest + i, two accesses at their own costs, exactly as count separate accesses would be.
   void CopyMemory8(uint32_t source, uint32_t dest, uint32_t count);
+  // The write half of one such element, after its ReadMemory8: costs the profile's copy
+  // write, which the card cannot post behind the read.
+  void CopyWriteMemory8(uint32_t address, uint8_t value) {
+    WriteMemory8Costing(address, value, cost_->video_copy_write_ps);
+  }
 
   // A service call (BIOS, DOS, console): costs its profile time and is a safe point.
   void ServiceCall();
