@@ -10,7 +10,6 @@ namespace host {
 namespace {
 
 void WritePacing(JsonWriter& json, const Pacing& pacing) {
-  json.Key("pacing");
   json.BeginObject();
   json.Key("on_next_retrace");
   json.Int(pacing.on_next_retrace);
@@ -58,6 +57,7 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       next.start_ps = event.time_ps;
       parts_.push_back(std::move(next));
       in_part_ = true;
+      in_frame_loop_ = false;
       open_transitions_.clear();
       break;
     }
@@ -67,6 +67,7 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       for (size_t i : open_transitions_) part->transitions[i].end_ps = event.time_ps;
       open_transitions_.clear();
       in_part_ = false;
+      in_frame_loop_ = false;
       break;
     case Kind::kTransitionStart:
       if (part == nullptr) break;
@@ -87,6 +88,7 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       if (part == nullptr) break;
       ++part->shows;
       part->pacing.AddShow(frame_boundaries_);
+      if (in_frame_loop_ && part->frame_loop) part->frame_loop->AddShow(frame_boundaries_);
       for (size_t i : open_transitions_) {
         ++part->transitions[i].shows;
         part->transitions[i].pacing.AddShow(frame_boundaries_);
@@ -94,6 +96,15 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       break;
     case Kind::kKeyRead:
       if (part != nullptr) ++part->keys_read;
+      break;
+    case Kind::kFrameLoopStart:
+      if (part == nullptr) break;
+      if (!part->frame_loop) part->frame_loop.emplace();
+      part->frame_loop->last_retrace.reset();  // a second loop's first show has no gap
+      in_frame_loop_ = true;
+      break;
+    case Kind::kFrameLoopEnd:
+      in_frame_loop_ = false;
       break;
   }
 }
@@ -128,7 +139,14 @@ std::string TimelineRecorder::ToJson() const {
     json.Int(part.shows);
     json.Key("keys_read");
     json.Int(part.keys_read);
+    json.Key("pacing");
     WritePacing(json, part.pacing);
+    json.Key("frame_loop");
+    if (part.frame_loop) {
+      WritePacing(json, *part.frame_loop);
+    } else {
+      json.Null();
+    }
     json.Key("transitions");
     json.BeginArray();
     for (const TransitionRecord& transition : part.transitions) {
@@ -139,6 +157,7 @@ std::string TimelineRecorder::ToJson() const {
       json.Seconds(transition.start_ps);
       json.Key("shows");
       json.Int(transition.shows);
+      json.Key("pacing");
       WritePacing(json, transition.pacing);
       json.EndObject();
     }

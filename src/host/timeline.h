@@ -44,6 +44,9 @@ struct PartRecord {
   int shows = 0;                  // pages shown while the part ran, transitions included
   int keys_read = 0;
   Pacing pacing;  // over every show of the part, those inside transitions included
+  // Over the shows inside the part's frame loop only (none when it reported no loop): the
+  // set-up shows before it and the shows of the transitions around it are left out.
+  std::optional<Pacing> frame_loop;
   std::vector<TransitionRecord> transitions;
 };
 
@@ -75,6 +78,7 @@ class TimelineRecorder : public pc::MachineObserver {
   std::vector<PartRecord> parts_;
   std::vector<ModuleRecord> modules_;
   bool in_part_ = false;
+  bool in_frame_loop_ = false;
   std::vector<size_t> open_transitions_;  // indices into the current part's transitions
   int64_t end_ps_ = 0;
   int exit_code_ = 0;

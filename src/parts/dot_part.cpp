@@ -103,6 +103,7 @@ void DotPart() {
   int16_t rotation = 0;
   int16_t bounce = 200;
   int frame = 0;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     ++frame;
     MxShowPage(static_cast<uint16_t>(b));
@@ -136,6 +137,7 @@ void DotPart() {
       }
     }
   } while (!pc::KeyPressed() && frame < kDotFrames);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   MxCopyPage(static_cast<uint16_t>(b), 2);

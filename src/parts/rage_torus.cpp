@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "modex/modex.h"
-#include "pc/access.h"
 #include "parts/rage_part.h"
+#include "pc/access.h"
 #include "toolkit/tables.h"
 
 namespace {

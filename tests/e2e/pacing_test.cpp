@@ -24,33 +24,36 @@ pc::MachineConfig ShowConfig() {
   return config;
 }
 
-// One part's pacing on the 486. A part whose frame loop is paced by the retrace may miss
-// retraces only where it does not flip once per frame by its own design (the set-up shows
-// before its loop, the borders of its transitions, and for the text scroller the letter
-// scan at the start of each of its 49 cycles), plus 1 % of its frames.
+// One part's pacing on the 486, over the shows of its frame loop (the set-up shows before
+// it and the transitions around it left out) where it reports one, else over all its shows.
+// A part whose frame loop flips once per frame may miss retraces only where it adds work of
+// its own design (the text scroller's letter scan at the start of each cycle after its
+// first) plus 1 % of its frames. The others are bound by delays or by their work and
+// report their rate: shows per second over the retraces their gaps span (70.086 Hz).
 struct ExpectedPacing {
   const char* name;
+  bool frame_loop;
   bool retrace_paced;
-  int designed_gaps;  // shows that come after a wait the part itself adds
-  int min_rate_x10;   // the least shows per second (x10) over the part
-  int max_rate_x10;   // the most
+  int designed_late;
+  int min_rate_x10;
+  int max_rate_x10;
 };
 
 const std::vector<ExpectedPacing> kPacing = {
-    {"OpeningTitlePart", false, 1, 0, 701},
-    {"DotPart", true, 3, 380, 400},
-    {"GreenLogoPart", true, 4, 500, 540},
-    {"FourPicturePart", false, 150, 160, 180},  // 150 steps of 50 ms plus the retrace wait
-    {"WormPart", true, 3, 670, 690},
-    {"MixedLogoPart", false, 76, 150, 350},  // bound by its 25,284 single-pixel reads
-    {"TextScrollerPart", true, 3 + 49, 650, 690},
-    {"RagePart", true, 2, 600, 650},
-    {"ChinaGirlPart", true, 1, 690, 701},
-    {"BigLogoPart", true, 3, 470, 510},
-    {"GroupGreetingsPart", true, 3, 640, 670},
-    {"GirlsPart", true, 1, 690, 701},
-    {"WaterPart", true, 1, 695, 701},
-    {"SnowPart", false, 0, 0, 701},  // unpaced on one page
+    {"OpeningTitlePart", false, false, 0, 0, 701},
+    {"DotPart", true, true, 0, 690, 701},
+    {"GreenLogoPart", true, true, 0, 690, 701},
+    {"FourPicturePart", true, false, 0, 170, 180},  // 50 ms a step plus the retrace wait
+    {"WormPart", true, true, 0, 690, 701},
+    {"MixedLogoPart", true, false, 0, 175, 350},  // bound by its 25,284 single-pixel reads
+    {"TextScrollerPart", true, true, 48, 670, 701},
+    {"RagePart", true, true, 0, 690, 701},
+    {"ChinaGirlPart", true, true, 0, 690, 701},
+    {"BigLogoPart", true, true, 0, 690, 701},
+    {"GroupGreetingsPart", true, true, 0, 690, 701},
+    {"GirlsPart", true, true, 0, 690, 701},
+    {"WaterPart", true, true, 0, 690, 701},
+    {"SnowPart", false, false, 0, 0, 701},  // unpaced on one page
 };
 
 TEST(PacingTest, RetracePacedPartsShowTheirFramesOnConsecutiveRetracesOn486) {
@@ -66,20 +69,25 @@ TEST(PacingTest, RetracePacedPartsShowTheirFramesOnConsecutiveRetracesOn486) {
     const host::PartRecord& part = timeline.parts()[i];
     SCOPED_TRACE(expected.name);
     ASSERT_EQ(part.name, expected.name);
-    const host::Pacing& pacing = part.pacing;
+    EXPECT_EQ(part.pacing.gaps(), part.shows - 1);
+    ASSERT_EQ(part.frame_loop.has_value(), expected.frame_loop);
+    const host::Pacing& pacing = expected.frame_loop ? *part.frame_loop : part.pacing;
     ASSERT_GT(pacing.gaps(), 0);
-    EXPECT_EQ(pacing.gaps(), part.shows - 1);
     EXPECT_GE(pacing.longest_gap, 1);
     if (expected.retrace_paced) {
-      const int frames = pacing.gaps() - expected.designed_gaps;
-      EXPECT_LE(pacing.late - expected.designed_gaps, frames / 100)
+      EXPECT_LE(pacing.late - expected.designed_late, pacing.gaps() / 100)
           << pacing.late << " late of " << pacing.gaps();
+      EXPECT_GE(pacing.late, expected.designed_late);
     }
-    // Shows per second over the retraces the part's gaps span (the display runs at 70 Hz).
     const int64_t rate_x10 = pacing.gaps() * 700'86 / (pacing.gap_sum * 100);
     EXPECT_GE(rate_x10, expected.min_rate_x10);
     EXPECT_LE(rate_x10, expected.max_rate_x10);
   }
+  // SnowPart runs unpaced: its 3,600 iterations of 500 flakes take seconds on this PC.
+  const host::PartRecord& snow = timeline.parts().back();
+  const int64_t snow_ps = *snow.end_ps - snow.start_ps;
+  EXPECT_GT(snow_ps, 5 * pc::kPsPerSecond);
+  EXPECT_LT(snow_ps, 20 * pc::kPsPerSecond);
 }
 
 // A mode set starts by turning the screen off (sequencer clocking mode bit 5), found in the

@@ -43,10 +43,12 @@ void FeedRun(TimelineRecorder& timeline) {
   timeline.OnDemoEvent(Event(Kind::kPageShown, 71 * kMs));
   timeline.OnDemoEvent(Event(Kind::kTransitionStart, 72 * kMs, "B"));  // inside A
   timeline.OnFrameBoundary(72 * kMs + 500);
+  timeline.OnDemoEvent(Event(Kind::kFrameLoopStart, 72 * kMs + 600));
   timeline.OnDemoEvent(Event(Kind::kPageShown, 73 * kMs));
   timeline.OnDemoEvent(Event(Kind::kTransitionEnd, 74 * kMs, "B"));
   timeline.OnFrameBoundary(74 * kMs + 500);
   timeline.OnDemoEvent(Event(Kind::kPageShown, 75 * kMs));
+  timeline.OnDemoEvent(Event(Kind::kFrameLoopEnd, 75 * kMs + 100));
   timeline.OnDemoEvent(Event(Kind::kKeyRead, 76 * kMs));
   timeline.OnDemoEvent(Event(Kind::kKeyRead, 77 * kMs));
   timeline.Finish(1'500'000'499'999, 0);
@@ -95,12 +97,15 @@ TEST(Timeline, CountsPacingPerPartAndTransition) {
   };
   const PartRecord& first = timeline.parts()[0];
   const PartRecord& second = timeline.parts()[1];
+  EXPECT_FALSE(first.frame_loop);
+  ASSERT_TRUE(second.frame_loop);
   const Case kCases[] = {
       {first.pacing, 1, 1, 2, 3},                 // gaps 1 and 2
       {first.transitions[0].pacing, 0, 1, 2, 2},  // its two shows, one retrace missed
       {second.pacing, 2, 0, 1, 2},
       {second.transitions[0].pacing, 2, 0, 1, 2},
       {second.transitions[1].pacing, 0, 0, 0, 0},  // one show: no gap
+      {*second.frame_loop, 1, 0, 1, 1},            // the loop's two shows only
   };
   for (size_t i = 0; i < std::size(kCases); ++i) {
     SCOPED_TRACE(i);
@@ -120,12 +125,13 @@ TEST(Timeline, JsonText) {
       "{\"index\":1,\"name\":\"OpeningTitlePart\",\"start\":0.010000,\"end\":0.050000,"
       "\"shows\":3,\"keys_read\":1,"
       "\"pacing\":{\"on_next_retrace\":1,\"late\":1,\"longest_gap\":2,\"retraces\":3},"
-      "\"transitions\":["
+      "\"frame_loop\":null,\"transitions\":["
       "{\"name\":\"TileSweepTransition\",\"start\":0.030000,\"shows\":2,"
       "\"pacing\":{\"on_next_retrace\":0,\"late\":1,\"longest_gap\":2,\"retraces\":2}}]},"
       "{\"index\":2,\"name\":\"DotPart\",\"start\":0.060000,\"end\":null,"
       "\"shows\":3,\"keys_read\":2,"
       "\"pacing\":{\"on_next_retrace\":2,\"late\":0,\"longest_gap\":1,\"retraces\":2},"
+      "\"frame_loop\":{\"on_next_retrace\":1,\"late\":0,\"longest_gap\":1,\"retraces\":1},"
       "\"transitions\":["
       "{\"name\":\"A\",\"start\":0.070000,\"shows\":3,"
       "\"pacing\":{\"on_next_retrace\":2,\"late\":0,\"longest_gap\":1,\"retraces\":2}},"
