@@ -1,8 +1,6 @@
 // Turns the demo's reports into part, transition and module records, and those into JSON.
 #include "host/timeline.h"
 
-#include <algorithm>
-
 #include "host/json_writer.h"
 
 namespace host {
@@ -34,7 +32,7 @@ void Pacing::AddShow(int64_t retrace) {
     } else {
       ++late;
     }
-    longest_gap = std::max(longest_gap, gap);
+    if (gap > longest_gap) longest_gap = gap;
     gap_sum += gap;
   }
   last_retrace = retrace;
