@@ -8,11 +8,14 @@
 using namespace mx;
 
 void MxPutPixel(uint16_t X, uint16_t Y, uint8_t Color) {
+  // The call, the address arithmetic and the plane mask shift, outside the bus accesses.
+  pc::Compute(pc::CpuWork::kPixelCall);
   SetMapMask(static_cast<uint8_t>(1 << (X & 3)));
   pc::VideoWrite8(MxPixelAddress(X, Y), Color);
 }
 
 uint8_t MxGetPixel(uint16_t X, uint16_t Y) {
+  pc::Compute(pc::CpuWork::kPixelCall);
   OutIndexed(kGcIndex, kGcReadMap, static_cast<uint8_t>(X & 3));
   return pc::VideoRead8(MxPixelAddress(X, Y));
 }

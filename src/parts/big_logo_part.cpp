@@ -7,6 +7,7 @@
 
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/tables.h"
 #include "toolkit/transitions.h"
@@ -56,6 +57,7 @@ void BigLogoPart() {
   int32_t Phase = 0;
   FillLogoRowHeights();
 
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(p);
     p = static_cast<uint16_t>(1 - p);
@@ -74,6 +76,7 @@ void BigLogoPart() {
     }
     ++FrameCounter;
   } while (!pc::KeyPressed() && FrameCounter < kFrameCount);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   // The page on screen becomes the old picture of the next part's opening transition.

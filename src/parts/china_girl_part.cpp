@@ -7,6 +7,7 @@
 #include "modex/modex.h"
 #include "parts/mosaic_blit.h"
 #include "parts/scaled_blit.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/fonts.h"
 
@@ -65,6 +66,7 @@ void ChinaGirlPart() {
   uint8_t p = 0;
   int16_t j = 0;
   int16_t Countdown = kFramesPerLine;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(p);
     p = static_cast<uint8_t>(1 - p);
@@ -87,6 +89,7 @@ void ChinaGirlPart() {
     MxFillRect(kPanelLeft, kBandTop, kPanelRight, kBandBottom, 0);
     pc::Delay(kFrameDelayMs);
   } while (!pc::KeyPressed() && j <= kCreditLineCount);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
 }

@@ -7,6 +7,7 @@
 
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/shadow_palette.h"
 #include "toolkit/tables.h"
@@ -57,6 +58,9 @@ int16_t DotBounceHeight(int16_t bounce) {
 }
 
 DotPlace DotPosition(int q, int r, int16_t rotation, int16_t h) {
+  // Four scalings of the table values and their roundings on the x87, about five
+  // multiplications or divisions' worth.
+  pc::Compute(pc::CpuWork::kRealOp, 5);
   const double S = TrigTable[10 * q].Sin;
   const int16_t rx = Nearest(S / 10000000.0 * 10 * 140);
   const int16_t ry = Nearest(S / 10000000.0 * 5 * 120);
@@ -87,6 +91,7 @@ void DotPart() {
   int16_t rotation = 0;
   int16_t bounce = 200;
   int frame = 0;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     ++frame;
     MxShowPage(static_cast<uint16_t>(b));
@@ -120,6 +125,7 @@ void DotPart() {
       }
     }
   } while (!pc::KeyPressed() && frame < kDotFrames);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   MxCopyPage(static_cast<uint16_t>(b), 2);

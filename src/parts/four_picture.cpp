@@ -6,6 +6,7 @@
 #include "driver/demo_driver.h"
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/shadow_palette.h"
 
@@ -37,6 +38,7 @@ void FourPicturePart() {
 
   int position = 0;
   int steps = 0;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     ++position;
     MxShowPage(FourPicturePageSequence[static_cast<size_t>(position - 1)]);
@@ -44,6 +46,7 @@ void FourPicturePart() {
     ++steps;
     if (position > 5) position = 0;
   } while (!pc::KeyPressed() && steps != kFourPictureSteps);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   FadeRange(0, 255, 62, 0, 0);

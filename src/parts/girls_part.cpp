@@ -8,6 +8,7 @@
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
 #include "music/music.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/shadow_palette.h"
 #include "toolkit/tables.h"
@@ -81,6 +82,7 @@ void GirlsPart() {
   int16_t w = 0;
   int8_t s = 10;
   int8_t Step = 1;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(p);
     p = static_cast<uint16_t>(1 - p);
@@ -94,6 +96,7 @@ void GirlsPart() {
     StepFlagSlant(s, Step);
     ++Frame;
   } while (!pc::KeyPressed() && Frame != kGirlsFrames);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   FadeRange(0, 255, kFadeSteps, 0, 0);

@@ -7,6 +7,7 @@
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
 #include "music/music.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/fonts.h"
 #include "toolkit/shadow_palette.h"
@@ -77,6 +78,7 @@ void GreenLogoPart() {
   MxCopyRect(2, 0, 0, 319, 113, 0, 0, 0);
   MxCopyRect(2, 0, 0, 319, 113, 1, 0, 0);
 
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(static_cast<uint16_t>(b));
     b = 1 - b;
@@ -100,6 +102,7 @@ void GreenLogoPart() {
     }
     MxDrawBitmapTransparent(band, 0, kBandTop, kBandWidth, kBandRows);
   } while (!pc::KeyPressed() && k <= 21);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   pc::HeapFree(band);

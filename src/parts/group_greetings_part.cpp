@@ -5,6 +5,7 @@
 
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/fonts.h"
 #include "toolkit/shadow_palette.h"
@@ -139,6 +140,7 @@ void GroupGreetingsPart() {
   MxCopyPage(kBackgroundPage, 0);
   int16_t w = 0;
 
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(p);
     p = static_cast<uint16_t>(1 - p);
@@ -158,6 +160,7 @@ void GroupGreetingsPart() {
     }
     DrawStrips(Left, Right);
   } while (Scroll.L < kGreetingStringCount && !pc::KeyPressed());
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   // The page on screen becomes the old picture of the next part's opening transition.

@@ -12,6 +12,7 @@
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
 #include "music/music.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/tables.h"
 
@@ -96,6 +97,7 @@ void MixedLogoPart() {
   uint8_t fc = 0;
   uint8_t Layer = 0;
   int Frames = 0;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(b);
     b = static_cast<uint16_t>(1 - b);
@@ -145,6 +147,7 @@ void MixedLogoPart() {
     if (z <= 20.0 || z >= 50.0) dz = -dz;
     ++Frames;
   } while (!pc::KeyPressed() && Frames < kFrameCount);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   pc::HeapFree(Bitmap);

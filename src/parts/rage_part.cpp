@@ -10,6 +10,7 @@
 #include "modex/modex.h"
 #include "music/music.h"
 #include "parts/scaled_blit.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/shadow_palette.h"
 #include "toolkit/tables.h"
@@ -117,6 +118,7 @@ void RagePart() {
   // Page 0 is black, so the picture's colours come up while nothing shows yet.
   FadeRange(0, 199, 62, 1, 0);
 
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(p);
     p = static_cast<uint16_t>(1 - p);
@@ -135,6 +137,7 @@ void RagePart() {
     ++Frames;
     StepRageZoom(z, ZoomStep);
   } while (!pc::KeyPressed() && Frames < kFrameCount);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   pc::HeapFree(Half);

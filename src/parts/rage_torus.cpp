@@ -5,6 +5,7 @@
 
 #include "modex/modex.h"
 #include "parts/rage_part.h"
+#include "pc/access.h"
 #include "toolkit/tables.h"
 
 namespace {
@@ -27,6 +28,8 @@ void StepWireRing(WireRing& ring, int8_t& StepX, int8_t& StepY) {
 }
 
 RingPoint WireRingPoint(int16_t a, uint8_t hx, uint8_t vy) {
+  // Two divisions, two multiplications and two roundings on the x87.
+  pc::Compute(pc::CpuWork::kRealOp, 6);
   const double Sin = TrigTable[a].Sin / kTrigScale;
   const double Cos = TrigTable[a].Cos / kTrigScale;
   const int16_t X = RoundToInt(Sin * hx);

@@ -10,6 +10,7 @@
 
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/fonts.h"
 #include "toolkit/transitions.h"
@@ -85,6 +86,7 @@ void TextScrollerPart() {
   MxCopyPage(kCleanPage, 1);
   MxCopyPage(kCleanPage, 0);
 
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   for (;;) {
     ++n;
     // The page drawn last, which the first frame of the cycle shows, is bare again.
@@ -124,6 +126,7 @@ void TextScrollerPart() {
     // A key is only looked at once the cycle's fifty frames are done.
     if (pc::KeyPressed() || n == kLastLine) break;
   }
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   pc::HeapFree(reinterpret_cast<uint8_t*>(Particles));

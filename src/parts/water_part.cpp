@@ -8,6 +8,7 @@
 
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/fonts.h"
 #include "toolkit/tables.h"
@@ -66,6 +67,7 @@ void WaterPart() {
 
   WaterLineState Line;
   int16_t w = 0;
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(p);
     p = static_cast<uint16_t>(1 - p);
@@ -82,6 +84,7 @@ void WaterPart() {
     }
     StepWaterLine(Line);
   } while (!pc::KeyPressed() && Line.L != kWaterLineCount + 1);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   MxSetDrawPage(kHandOverPage);

@@ -9,6 +9,7 @@
 
 #include "driver/picture_loader.h"
 #include "modex/modex.h"
+#include "pc/access.h"
 #include "pc/services.h"
 #include "toolkit/fonts.h"
 #include "toolkit/shadow_palette.h"
@@ -90,6 +91,7 @@ void WormPart() {
   int16_t y = kStartRow;
   int16_t L = kFirstLine;
 
+  pc::Report(pc::DemoEventKind::kFrameLoopStart);
   do {
     MxShowPage(b);
     b = static_cast<uint16_t>(1 - b);
@@ -115,6 +117,7 @@ void WormPart() {
       }
     }
   } while (!pc::KeyPressed() && L <= kLastLine);
+  pc::Report(pc::DemoEventKind::kFrameLoopEnd);
 
   if (pc::KeyPressed()) pc::ReadKey();
   MxCopyPage(b, kHandOverPage);

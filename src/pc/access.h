@@ -15,11 +15,10 @@ inline uint8_t In8(uint16_t port) {
 inline void Out8(uint16_t port, uint8_t value) {
   CurrentMachine()->Out8(port, value);
 }
-// A 16-bit OUT puts the low byte on port and the high byte on port + 1, in that order.
+// A 16-bit OUT puts the low byte on port and the high byte on port + 1, in that order, in
+// one bus access.
 inline void Out16(uint16_t port, uint16_t value) {
-  Machine* machine = CurrentMachine();
-  machine->Out8(port, static_cast<uint8_t>(value));
-  machine->Out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
+  CurrentMachine()->Out16(port, value);
 }
 inline uint16_t In16(uint16_t port) {
   Machine* machine = CurrentMachine();
@@ -65,6 +64,13 @@ inline void VideoCopy8(uint16_t source, uint16_t dest, uint32_t byte_count) {
     dest = static_cast<uint16_t>(dest + run);
     byte_count -= run;
   }
+}
+
+// The named pieces of the demo's own CPU work in its heavy loops (cost_profile.h). The
+// arithmetic helpers that charge it may also run without a machine (in their own tests):
+// then it costs nothing.
+inline void Compute(CpuWork work, uint32_t count = 1) {
+  if (Machine* machine = CurrentMachine()) machine->Compute(work, count);
 }
 
 inline InterruptHandler GetIntVec(uint8_t vector) {

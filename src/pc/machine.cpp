@@ -84,11 +84,11 @@ uint8_t Machine::In8Untraced(uint16_t port) {
       }
       last_was_status_read_ = true;
       last_status_value_ = value;
-      Advance(cost_->vga_io_ps);
+      Advance(cost_->vga_in_ps);
       return value;
     }
     last_was_status_read_ = false;
-    Advance(cost_->vga_io_ps);
+    Advance(cost_->vga_in_ps);
     return value;
   }
   last_was_status_read_ = false;
@@ -99,7 +99,7 @@ uint8_t Machine::In8Untraced(uint16_t port) {
   } else if (port == Pic::kPortCommand || port == Pic::kPortMask) {
     value = pic_->In(port);
   }
-  Advance(cost_->other_io_ps);
+  Advance(cost_->isa_in_ps);
   return value;
 }
 
@@ -110,10 +110,32 @@ void Machine::Out8(uint16_t port, uint8_t value) {
   last_was_status_read_ = false;
   if (IsVgaPort(port)) [[likely]] {
     vga_.Out(port, value);
-    Advance(cost_->vga_io_ps);
+    Advance(cost_->vga_out8_ps);
     return;
   }
   OutOther(port, value);
+  Advance(cost_->isa_out8_ps);
+}
+
+void Machine::Out16(uint16_t port, uint16_t value) {
+  const uint8_t low = static_cast<uint8_t>(value);
+  const uint8_t high = static_cast<uint8_t>(value >> 8);
+  const uint16_t next = static_cast<uint16_t>(port + 1);
+  if (port_trace_ != nullptr) [[unlikely]] {
+    port_trace_->push_back(PortAccess{port, low, true, now_ps_});
+    port_trace_->push_back(PortAccess{next, high, true, now_ps_});
+  }
+  last_was_status_read_ = false;
+  // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
+  if (IsVgaPort(port) && IsVgaPort(next)) [[likely]] {
+    vga_.Out(port, low);
+    vga_.Out(next, high);
+    Advance(cost_->vga_out16_ps);
+    return;
+  }
+  OutOther(port, low);
+  OutOther(next, high);
+  Advance(cost_->isa_out16_ps);
 }
 
 void Machine::OutOther(uint16_t port, uint8_t value) {
@@ -127,7 +149,6 @@ void Machine::OutOther(uint16_t port, uint8_t value) {
     unblocked_ps_ = now_ps_;
     pending_delivery_ = pic_->Deliverable() >= 0;
   }
-  Advance(cost_->other_io_ps);
 }
 
 uint8_t Machine::ReadMemory8(uint32_t address) {
@@ -137,18 +158,22 @@ uint8_t Machine::ReadMemory8(uint32_t address) {
     return 0xFF;
   }
   const uint8_t value = vga_.ReadMemory(address);
-  Advance(cost_->video_memory_ps);
+  Advance(cost_->video_read8_ps);
   return value;
 }
 
 void Machine::WriteMemory8(uint32_t address, uint8_t value) {
+  WriteMemory8Costing(address, value, cost_->video_write8_ps);
+}
+
+void Machine::WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps) {
   last_was_status_read_ = false;
   if (!IsVideoMemory(address)) {
     Advance(0);
     return;
   }
   vga_.WriteMemory(address, value);
-  Advance(cost_->video_memory_ps);
+  Advance(cost_ps);
 }
 
 void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
@@ -160,46 +185,48 @@ void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
     const uint32_t at = address + 2 * i;
     if (IsVideoMemory(at)) vga_.WriteMemory(at, low);
     if (IsVideoMemory(at + 1)) vga_.WriteMemory(at + 1, high);
-    Advance(cost_->video_memory_ps);
+    Advance(cost_->video_write16_ps);
   }
 }
 
-uint32_t Machine::QuietCopyElements(uint32_t count, int64_t cost_ps) const {
-  // Element k reads at t0 + 2kc, writes at t0 + (2k+1)c and ends at t0 + (2k+2)c. It needs
-  // no safe-point work if no event is due by its end, no interrupt is waiting and the beam
-  // has not reached an undrawn line by its write.
+uint32_t Machine::QuietCopyElements(uint32_t count, int64_t read_ps, int64_t write_ps) const {
+  // Element k reads at t0 + k(r+w), writes at t0 + k(r+w) + r and ends at t0 + (k+1)(r+w).
+  // It needs no safe-point work if no event is due by its end, no interrupt is waiting and
+  // the beam has not reached an undrawn line by its write.
   if (pending_delivery_) return 0;
   const int64_t t0 = now_ps_;
   const int64_t due_ps = next_due_ps_;
   const int64_t catch_up_ps = vga_.catch_up_due_ps();
   if (t0 >= due_ps || t0 >= catch_up_ps) return 0;
-  if (cost_ps <= 0) return count;
-  const int64_t by_events = (due_ps - t0 - 1) / (2 * cost_ps);
-  const int64_t write_room = catch_up_ps - t0 - 1 - cost_ps;
-  const int64_t by_beam = write_room < 0 ? 0 : write_room / (2 * cost_ps) + 1;
+  const int64_t element_ps = read_ps + write_ps;
+  if (element_ps <= 0) return count;
+  const int64_t by_events = (due_ps - t0 - 1) / element_ps;
+  const int64_t write_room = catch_up_ps - t0 - 1 - read_ps;
+  const int64_t by_beam = write_room < 0 ? 0 : write_room / element_ps + 1;
   return static_cast<uint32_t>(std::min<int64_t>({count, by_events, by_beam}));
 }
 
 void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
-  const int64_t cost_ps = cost_->video_memory_ps;
+  const int64_t read_ps = cost_->video_read8_ps;
+  const int64_t write_ps = cost_->video_copy_write_ps;
   const bool in_video_memory = IsVideoMemory(source) && IsVideoMemory(dest) &&
                                IsVideoMemory(source + count - 1) && IsVideoMemory(dest + count - 1);
   uint32_t done = 0;
   while (done < count) {
     // The elements before the next safe point that has work to do go as one block: the same
     // reads and writes in the same order, the same time charged.
-    const uint32_t quiet = in_video_memory ? QuietCopyElements(count - done, cost_ps) : 0;
+    const uint32_t quiet = in_video_memory ? QuietCopyElements(count - done, read_ps, write_ps) : 0;
     if (quiet > 0) {
       vga_.CopyMemory(source + done, dest + done, quiet);
       last_was_status_read_ = false;
-      now_ps_ += 2 * cost_ps * quiet;
+      now_ps_ += (read_ps + write_ps) * quiet;
       bus_access_count_ += 2 * uint64_t{quiet};
       done += quiet;
       continue;
     }
     // This element reaches an event, an interrupt or the beam: the ordinary accesses.
     const uint8_t value = ReadMemory8(source + done);
-    WriteMemory8(dest + done, value);
+    CopyWriteMemory8(dest + done, value);
     ++done;
   }
 }
@@ -207,6 +234,11 @@ void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
 void Machine::ServiceCall() {
   last_was_status_read_ = false;
   Advance(cost_->service_ps);
+}
+
+void Machine::Compute(CpuWork work, uint32_t count) {
+  last_was_status_read_ = false;
+  Advance(cost_->cpu_ps[static_cast<size_t>(work)] * count);
 }
 
 void Machine::Delay(int64_t duration_ps) {

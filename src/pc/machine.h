@@ -75,6 +75,8 @@ class Machine {
   // The bus. Ports 0x3B0-0x3DF go to the VGA; A0000-BFFFF is the VGA's memory window.
   uint8_t In8(uint16_t port);
   void Out8(uint16_t port, uint8_t value);
+  // OUT DX,AX: the low byte to port, then the high byte to port + 1, one access.
+  void Out16(uint16_t port, uint16_t value);
   uint8_t ReadMemory8(uint32_t address);
   void WriteMemory8(uint32_t address, uint8_t value);
   // rep stosw over video memory: each element is one access at its own cost.
@@ -82,9 +84,17 @@ class Machine {
   // rep movsb, forwards: each element is a read of source + i then a write of that byte to
   // dest + i, two accesses at their own costs, exactly as count separate accesses would be.
   void CopyMemory8(uint32_t source, uint32_t dest, uint32_t count);
+  // The write half of one such element, after its ReadMemory8: costs the profile's copy
+  // write, which the card cannot post behind the read.
+  void CopyWriteMemory8(uint32_t address, uint8_t value) {
+    WriteMemory8Costing(address, value, cost_->video_copy_write_ps);
+  }
 
   // A service call (BIOS, DOS, console): costs its profile time and is a safe point.
   void ServiceCall();
+  // count executions of a named piece of the demo's CPU work: costs their profile time and
+  // is one safe point.
+  void Compute(CpuWork work, uint32_t count = 1);
   // Busy delay: the clock runs for exactly duration_ps, events firing on the way.
   void Delay(int64_t duration_ps);
 
@@ -150,9 +160,11 @@ class Machine {
     if (now_ps_ >= next_due_ps_ || pending_delivery_) RunDueEvents();
   }
   uint8_t In8Untraced(uint16_t port);
-  // The ports outside the VGA, kept out of line so the VGA path stays short.
+  // The ports outside the VGA, kept out of line so the VGA path stays short; the caller
+  // charges the access.
   [[gnu::noinline]] void OutOther(uint16_t port, uint8_t value);
-  uint32_t QuietCopyElements(uint32_t count, int64_t cost_ps) const;
+  void WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps);
+  uint32_t QuietCopyElements(uint32_t count, int64_t read_ps, int64_t write_ps) const;
   void RunDueEvents();
   void RunDeviceEvents();
   void RunEvent(EventSlot slot);

@@ -35,9 +35,11 @@ enum class DemoEventKind {
   kPartEnd,
   kTransitionStart,  // name = transition procedure name
   kTransitionEnd,
-  kModuleStart,  // name = module file name, value = 1 when it loaded
-  kPageShown,    // an accepted MxShowPage or MxSetView
-  kKeyRead,      // the console's ReadKey returned a code
+  kModuleStart,     // name = module file name, value = 1 when it loaded
+  kPageShown,       // an accepted MxShowPage or MxSetView
+  kKeyRead,         // the console's ReadKey returned a code
+  kFrameLoopStart,  // a part enters its frame loop (the shows paced one per frame)
+  kFrameLoopEnd,    // and leaves it
 };
 
 struct DemoEvent {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 #include "pc/time.h"
@@ -27,8 +28,11 @@ void FeedRun(TimelineRecorder& timeline) {
   timeline.OnDemoEvent(Event(Kind::kModuleStart, 11 * kMs, "quirn01.dat", 4, 31));
   timeline.OnDemoEvent(Event(Kind::kPageShown, 20 * kMs));
   timeline.OnDemoEvent(Event(Kind::kTransitionStart, 30 * kMs, "TileSweepTransition"));
-  timeline.OnDemoEvent(Event(Kind::kPageShown, 31 * kMs));
-  timeline.OnDemoEvent(Event(Kind::kPageShown, 32 * kMs));
+  timeline.OnFrameBoundary(25 * kMs);
+  timeline.OnDemoEvent(Event(Kind::kPageShown, 31 * kMs));  // the next retrace
+  timeline.OnFrameBoundary(31 * kMs + 500);
+  timeline.OnFrameBoundary(31 * kMs + 800);
+  timeline.OnDemoEvent(Event(Kind::kPageShown, 32 * kMs));  // one retrace missed
   timeline.OnDemoEvent(Event(Kind::kTransitionEnd, 40 * kMs, "TileSweepTransition"));
   timeline.OnDemoEvent(Event(Kind::kKeyRead, 41 * kMs));
   timeline.OnDemoEvent(Event(Kind::kPartEnd, 50 * kMs, "OpeningTitlePart", 1));
@@ -38,9 +42,13 @@ void FeedRun(TimelineRecorder& timeline) {
   timeline.OnDemoEvent(Event(Kind::kTransitionStart, 70 * kMs, "A"));
   timeline.OnDemoEvent(Event(Kind::kPageShown, 71 * kMs));
   timeline.OnDemoEvent(Event(Kind::kTransitionStart, 72 * kMs, "B"));  // inside A
+  timeline.OnFrameBoundary(72 * kMs + 500);
+  timeline.OnDemoEvent(Event(Kind::kFrameLoopStart, 72 * kMs + 600));
   timeline.OnDemoEvent(Event(Kind::kPageShown, 73 * kMs));
   timeline.OnDemoEvent(Event(Kind::kTransitionEnd, 74 * kMs, "B"));
+  timeline.OnFrameBoundary(74 * kMs + 500);
   timeline.OnDemoEvent(Event(Kind::kPageShown, 75 * kMs));
+  timeline.OnDemoEvent(Event(Kind::kFrameLoopEnd, 75 * kMs + 100));
   timeline.OnDemoEvent(Event(Kind::kKeyRead, 76 * kMs));
   timeline.OnDemoEvent(Event(Kind::kKeyRead, 77 * kMs));
   timeline.Finish(1'500'000'499'999, 0);
@@ -77,18 +85,58 @@ TEST(Timeline, CountsShowsAndKeysWhereTheyHappened) {
   EXPECT_FALSE(timeline.modules()[1].loaded);
 }
 
+// A show's gap is the number of frame ends since the previous show of the same part or
+// transition: 1 is the very next retrace.
+TEST(Timeline, CountsPacingPerPartAndTransition) {
+  TimelineRecorder timeline("486");
+  FeedRun(timeline);
+  struct Case {
+    const Pacing& pacing;
+    int on_next_retrace, late;
+    int64_t longest_gap, retraces;
+  };
+  const PartRecord& first = timeline.parts()[0];
+  const PartRecord& second = timeline.parts()[1];
+  EXPECT_FALSE(first.frame_loop);
+  ASSERT_TRUE(second.frame_loop);
+  const Case kCases[] = {
+      {first.pacing, 1, 1, 2, 3},                 // gaps 1 and 2
+      {first.transitions[0].pacing, 0, 1, 2, 2},  // its two shows, one retrace missed
+      {second.pacing, 2, 0, 1, 2},
+      {second.transitions[0].pacing, 2, 0, 1, 2},
+      {second.transitions[1].pacing, 0, 0, 0, 0},  // one show: no gap
+      {*second.frame_loop, 1, 0, 1, 1},            // the loop's two shows only
+  };
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(i);
+    const Case& c = kCases[i];
+    EXPECT_EQ(c.pacing.on_next_retrace, c.on_next_retrace);
+    EXPECT_EQ(c.pacing.late, c.late);
+    EXPECT_EQ(c.pacing.longest_gap, c.longest_gap);
+    EXPECT_EQ(c.pacing.gap_sum, c.retraces);
+  }
+}
+
 TEST(Timeline, JsonText) {
   TimelineRecorder timeline("isa");
   FeedRun(timeline);
   const std::string expected =
       "{\"machine\":\"isa\",\"parts\":["
       "{\"index\":1,\"name\":\"OpeningTitlePart\",\"start\":0.010000,\"end\":0.050000,"
-      "\"shows\":3,\"keys_read\":1,\"transitions\":["
-      "{\"name\":\"TileSweepTransition\",\"start\":0.030000,\"shows\":2}]},"
+      "\"shows\":3,\"keys_read\":1,"
+      "\"pacing\":{\"on_next_retrace\":1,\"late\":1,\"longest_gap\":2,\"retraces\":3},"
+      "\"frame_loop\":null,\"transitions\":["
+      "{\"name\":\"TileSweepTransition\",\"start\":0.030000,\"shows\":2,"
+      "\"pacing\":{\"on_next_retrace\":0,\"late\":1,\"longest_gap\":2,\"retraces\":2}}]},"
       "{\"index\":2,\"name\":\"DotPart\",\"start\":0.060000,\"end\":null,"
-      "\"shows\":3,\"keys_read\":2,\"transitions\":["
-      "{\"name\":\"A\",\"start\":0.070000,\"shows\":3},"
-      "{\"name\":\"B\",\"start\":0.072000,\"shows\":1}]}],"
+      "\"shows\":3,\"keys_read\":2,"
+      "\"pacing\":{\"on_next_retrace\":2,\"late\":0,\"longest_gap\":1,\"retraces\":2},"
+      "\"frame_loop\":{\"on_next_retrace\":1,\"late\":0,\"longest_gap\":1,\"retraces\":1},"
+      "\"transitions\":["
+      "{\"name\":\"A\",\"start\":0.070000,\"shows\":3,"
+      "\"pacing\":{\"on_next_retrace\":2,\"late\":0,\"longest_gap\":1,\"retraces\":2}},"
+      "{\"name\":\"B\",\"start\":0.072000,\"shows\":1,"
+      "\"pacing\":{\"on_next_retrace\":0,\"late\":0,\"longest_gap\":0,\"retraces\":0}}]}],"
       "\"modules\":[{\"file\":\"quirn01.dat\",\"start\":0.011000,\"loaded\":true,"
       "\"layout\":\"31-sample\",\"channels\":4},"
       "{\"file\":\"quirn02.dat\",\"start\":0.061000,\"loaded\":false}],"

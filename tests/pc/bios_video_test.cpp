@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "pc/access.h"
 #include "pc/bios/bios.h"
@@ -149,9 +150,49 @@ TEST_F(BiosVideoTest, Mode13ClearsTheWindowUnlessBit7) {
   EXPECT_EQ(vga().PlaneByte(0x1234 & 3, 0x1234 & 0xFFFC), 0x55);
   BiosSetVideoMode(0x93);
   EXPECT_EQ(VideoRead8(0x1234), 0x55);
+  // Bytes the chain-4 window never reaches are cleared too, in every plane, so a program
+  // that turns chain-4 off after the mode set finds all 256 KB black.
+  for (int plane = 0; plane < 4; ++plane) vga().SetPlaneByte(plane, 0x4321, 0x77);
   BiosSetVideoMode(0x13);
   for (uint32_t offset = 0; offset < 0x10000; offset += 97) {
     ASSERT_EQ(VideoRead8(static_cast<uint16_t>(offset)), 0) << offset;
+  }
+  for (int plane = 0; plane < 4; ++plane) {
+    for (uint32_t address = 1; address < 0x10000; address += 89) {
+      ASSERT_EQ(vga().PlaneByte(plane, static_cast<uint16_t>(address)), 0) << plane << address;
+    }
+    EXPECT_EQ(vga().PlaneByte(plane, 0x4321), 0);
+  }
+}
+
+// A mode set keeps the screen off (sequencer clocking mode bit 5) from its first register
+// write until the registers, the palette, the memory and the font are in place, so no
+// frame shows old memory through the new mode; the last write turns it on.
+TEST_F(BiosVideoTest, ModeSetKeepsTheScreenOffUntilItIsDone) {
+  for (uint8_t mode : {uint8_t{0x13}, uint8_t{0x03}}) {
+    SCOPED_TRACE(mode);
+    std::vector<PortAccess> trace;
+    machine_.SetPortTrace(&trace);
+    BiosSetVideoMode(mode);
+    machine_.SetPortTrace(nullptr);
+    ASSERT_GE(trace.size(), 3u);
+    uint8_t seq_index = 0xFF;
+    bool screen_off = false;
+    size_t dac_writes = 0;
+    for (size_t i = 0; i < trace.size(); ++i) {
+      const PortAccess& access = trace[i];
+      if (!access.is_write) continue;
+      if (access.port == 0x3C4) seq_index = access.value;
+      if (access.port == 0x3C5 && seq_index == 1) screen_off = (access.value & 0x20) != 0;
+      if (i + 1 < trace.size()) {
+        // Only the final write may turn the screen on; the first writes turn it off.
+        EXPECT_TRUE(screen_off || i < 2) << "access " << i << " of " << trace.size();
+      }
+      if (access.port == 0x3C9) ++dac_writes;
+    }
+    EXPECT_EQ(dac_writes, 768u);
+    EXPECT_FALSE(screen_off);
+    EXPECT_EQ(vga().Sequencer(1) & 0x20, 0);
   }
 }
 
@@ -202,9 +243,11 @@ TEST(BiosVideoCostTest, ModeSetCostsItsBusAccesses) {
   ScopedCurrentMachine current(machine);
   const int64_t start_ps = machine.now_ps();
   BiosSetVideoMode(3);
-  // At least the 16,384 word stores of the clear and the 4,096 font bytes, at 0.15 us each,
-  // and the 768 DAC writes at 0.5 us.
-  EXPECT_GE(machine.now_ps() - start_ps, (16384 + 4096) * 150'000LL + 768 * 500'000LL);
+  // At least the 16,384 word stores of the clear, the 4,096 font bytes and the 768 DAC
+  // writes, each at its profile cost.
+  const CostProfile& cost = machine.cost();
+  EXPECT_GE(machine.now_ps() - start_ps,
+            16384 * cost.video_write16_ps + 4096 * cost.video_write8_ps + 768 * cost.vga_out8_ps);
 }
 
 TEST_F(BiosVideoTest, FontPointersAddressThe8x8Font) {

@@ -117,7 +117,8 @@ Outcome RunCopy(const Case& c, bool bulk) {
     machine.CopyMemory8(c.source, c.dest, c.count);
   } else {
     for (uint32_t i = 0; i < c.count; ++i) {
-      machine.WriteMemory8(c.dest + i, machine.ReadMemory8(c.source + i));
+      // A copy's write follows its read, so it costs the copy write, not a posted write.
+      machine.CopyWriteMemory8(c.dest + i, machine.ReadMemory8(c.source + i));
     }
   }
   Outcome outcome;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "pc/access.h"
 #include "pc/keyboard.h"
 #include "pc/pic.h"
@@ -51,30 +53,65 @@ class MachineTest : public ::testing::Test {
   ScopedCurrentMachine current_;
 };
 
+// The calibrated costs of each kind of access (the derivations are in docs/cost-model.md):
+// a 486 DX2-66 (15 ns core clock, 30 ns local bus, 120 ns ISA clock) with a local-bus VGA,
+// the same CPU with a 16-bit ISA VGA, and no cost at all. The old uniform figures (0.5 us
+// per VGA port access and 0.15 us per video memory access on the 486) made every 16-bit
+// OUT two accesses and every read as cheap as a write.
 TEST_F(MachineTest, AccessCostsFollowTheProfile) {
+  enum Access {
+    kVgaIn,
+    kVgaOut8,
+    kVgaOut16,
+    kIsaIn,
+    kIsaOut8,
+    kIsaOut16,
+    kRead8,
+    kWrite8,
+    kFill16,
+    kCopy8,
+    kService,
+    kPixelCall,
+    kRealOp,
+    kAccessCount
+  };
   struct Case {
     CostProfileId profile;
-    int64_t vga_port_ps, other_port_ps, memory_ps;
+    std::array<int64_t, kAccessCount> ps;
   };
   const Case kCases[] = {
-      {CostProfileId::k486, 500'000, 1'000'000, 150'000},
-      {CostProfileId::kIsa, 1'000'000, 1'000'000, 500'000},
-      {CostProfileId::kInstant, 0, 0, 0},
+      {CostProfileId::k486,
+       {300'000, 330'000, 330'000, 930'000, 960'000, 600'000, 200'000, 62'500, 90'908, 320'000,
+        990'000, 300'000, 375'000}},
+      {CostProfileId::kIsa,
+       {570'000, 600'000, 600'000, 930'000, 960'000, 600'000, 454'545, 277'777, 333'332, 732'322,
+        990'000, 300'000, 375'000}},
+      {CostProfileId::kInstant, {}},
   };
   for (const Case& c : kCases) {
     MachineConfig config;
     config.profile = c.profile;
     Machine machine(config);
     ScopedCurrentMachine current(machine);
-    int64_t before = machine.now_ps();
-    Out8(0x3C8, 0);
-    EXPECT_EQ(machine.now_ps() - before, c.vga_port_ps);
-    before = machine.now_ps();
-    Out8(0x80, 0);
-    EXPECT_EQ(machine.now_ps() - before, c.other_port_ps);
-    before = machine.now_ps();
-    VideoWrite8(0, 0);
-    EXPECT_EQ(machine.now_ps() - before, c.memory_ps);
+    const auto cost_of = [&machine](auto&& access) {
+      const int64_t before = machine.now_ps();
+      access();
+      return machine.now_ps() - before;
+    };
+    SCOPED_TRACE(machine.cost().name);
+    EXPECT_EQ(cost_of([] { In8(0x3CC); }), c.ps[kVgaIn]);
+    EXPECT_EQ(cost_of([] { Out8(0x3C8, 0); }), c.ps[kVgaOut8]);
+    EXPECT_EQ(cost_of([] { Out16(0x3C4, 0x0F02); }), c.ps[kVgaOut16]);
+    EXPECT_EQ(cost_of([] { In8(0x61); }), c.ps[kIsaIn]);
+    EXPECT_EQ(cost_of([] { Out8(0x80, 0); }), c.ps[kIsaOut8]);
+    EXPECT_EQ(cost_of([] { Out16(0x80, 0); }), c.ps[kIsaOut16]);
+    EXPECT_EQ(cost_of([] { VideoRead8(0); }), c.ps[kRead8]);
+    EXPECT_EQ(cost_of([] { VideoWrite8(0, 0); }), c.ps[kWrite8]);
+    EXPECT_EQ(cost_of([] { VideoFill16(0, 0, 1); }), c.ps[kFill16]);
+    EXPECT_EQ(cost_of([] { VideoCopy8(0, 100, 1); }), c.ps[kCopy8]);
+    EXPECT_EQ(cost_of([&machine] { machine.ServiceCall(); }), c.ps[kService]);
+    EXPECT_EQ(cost_of([] { Compute(CpuWork::kPixelCall); }), c.ps[kPixelCall]);
+    EXPECT_EQ(cost_of([] { Compute(CpuWork::kRealOp, 2); }), 2 * c.ps[kRealOp]);
   }
 }
 
@@ -109,7 +146,7 @@ TEST_F(MachineTest, HandlerRunsAtItsDueTime) {
   SetIntVec(8, CountingHandler);
   ProgramPit(1193);
   // The count is loaded by the last OUT, before that access's own cost.
-  const int64_t loaded_ps = machine_.now_ps() - machine_.cost().other_io_ps;
+  const int64_t loaded_ps = machine_.now_ps() - machine_.cost().isa_out8_ps;
   machine_.Delay(5 * kPsPerMs);
   ASSERT_GE(g_log.times_ps.size(), 4u);
   const int64_t period_ps = PeriodsToPs(1193, Pit::kInputHz);

@@ -5,6 +5,43 @@
 
 namespace host {
 
+namespace {
+
+void WritePacing(JsonWriter& json, const Pacing& pacing) {
+  json.BeginObject();
+  json.Key("on_next_retrace");
+  json.Int(pacing.on_next_retrace);
+  json.Key("late");
+  json.Int(pacing.late);
+  json.Key("longest_gap");
+  json.Int(pacing.longest_gap);
+  // The retraces that all gaps span: over on_next_retrace + late gaps, so the show rate is
+  // the retrace rate times gaps / retraces.
+  json.Key("retraces");
+  json.Int(pacing.gap_sum);
+  json.EndObject();
+}
+
+}  // namespace
+
+void Pacing::AddShow(int64_t retrace) {
+  if (last_retrace) {
+    const int64_t gap = retrace - *last_retrace;
+    if (gap <= 1) {
+      ++on_next_retrace;
+    } else {
+      ++late;
+    }
+    if (gap > longest_gap) longest_gap = gap;
+    gap_sum += gap;
+  }
+  last_retrace = retrace;
+}
+
+void TimelineRecorder::OnFrameBoundary(int64_t /*time_ps*/) {
+  ++frame_boundaries_;
+}
+
 void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
   using Kind = pc::DemoEventKind;
   PartRecord* part = in_part_ ? &parts_.back() : nullptr;
@@ -18,6 +55,7 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       next.start_ps = event.time_ps;
       parts_.push_back(std::move(next));
       in_part_ = true;
+      in_frame_loop_ = false;
       open_transitions_.clear();
       break;
     }
@@ -27,10 +65,12 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
       for (size_t i : open_transitions_) part->transitions[i].end_ps = event.time_ps;
       open_transitions_.clear();
       in_part_ = false;
+      in_frame_loop_ = false;
       break;
     case Kind::kTransitionStart:
       if (part == nullptr) break;
-      part->transitions.push_back(TransitionRecord{std::string(event.name), event.time_ps, {}, 0});
+      part->transitions.push_back(
+          TransitionRecord{std::string(event.name), event.time_ps, {}, 0, {}});
       open_transitions_.push_back(part->transitions.size() - 1);
       break;
     case Kind::kTransitionEnd:
@@ -45,10 +85,24 @@ void TimelineRecorder::OnDemoEvent(const pc::DemoEvent& event) {
     case Kind::kPageShown:
       if (part == nullptr) break;
       ++part->shows;
-      for (size_t i : open_transitions_) ++part->transitions[i].shows;
+      part->pacing.AddShow(frame_boundaries_);
+      if (in_frame_loop_ && part->frame_loop) part->frame_loop->AddShow(frame_boundaries_);
+      for (size_t i : open_transitions_) {
+        ++part->transitions[i].shows;
+        part->transitions[i].pacing.AddShow(frame_boundaries_);
+      }
       break;
     case Kind::kKeyRead:
       if (part != nullptr) ++part->keys_read;
+      break;
+    case Kind::kFrameLoopStart:
+      if (part == nullptr) break;
+      if (!part->frame_loop) part->frame_loop.emplace();
+      part->frame_loop->last_retrace.reset();  // a second loop's first show has no gap
+      in_frame_loop_ = true;
+      break;
+    case Kind::kFrameLoopEnd:
+      in_frame_loop_ = false;
       break;
   }
 }
@@ -83,6 +137,14 @@ std::string TimelineRecorder::ToJson() const {
     json.Int(part.shows);
     json.Key("keys_read");
     json.Int(part.keys_read);
+    json.Key("pacing");
+    WritePacing(json, part.pacing);
+    json.Key("frame_loop");
+    if (part.frame_loop) {
+      WritePacing(json, *part.frame_loop);
+    } else {
+      json.Null();
+    }
     json.Key("transitions");
     json.BeginArray();
     for (const TransitionRecord& transition : part.transitions) {
@@ -93,6 +155,8 @@ std::string TimelineRecorder::ToJson() const {
       json.Seconds(transition.start_ps);
       json.Key("shows");
       json.Int(transition.shows);
+      json.Key("pacing");
+      WritePacing(json, transition.pacing);
       json.EndObject();
     }
     json.EndArray();

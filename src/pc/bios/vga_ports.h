@@ -19,8 +19,11 @@ constexpr uint16_t kCrtcData = 0x3D5;
 constexpr uint16_t kInputStatus1 = 0x3DA;  // a read resets the attribute flip-flop
 
 constexpr uint8_t kSeqReset = 0x00;
+constexpr uint8_t kSeqClockingMode = 0x01;
+constexpr uint8_t kSeqScreenOff = 0x20;  // clocking mode bit 5: no video, memory free to the CPU
 constexpr uint8_t kSeqMapMask = 0x02;
 constexpr uint8_t kSeqMemoryMode = 0x04;
+constexpr uint8_t kSeqChain4 = 0x08;  // memory mode bit 3
 constexpr uint8_t kGcReadMap = 0x04;
 constexpr uint8_t kGcMode = 0x05;
 constexpr uint8_t kGcMisc = 0x06;

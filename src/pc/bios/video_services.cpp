@@ -24,6 +24,11 @@ void Bios::SetVideoMode(uint8_t mode) {
   const uint8_t number = mode & static_cast<uint8_t>(~kKeepMemoryBit);
   const VideoModeRegisters* registers = FindVideoMode(number);
   if (registers == nullptr) return;
+  // The screen stays off (sequencer clocking mode bit 5) from the first register written
+  // until the palette, the memory and the font are in place, so no frame shows the old
+  // memory through the new mode or a half-cleared screen.
+  machine_.Out8(kSeqIndex, kSeqClockingMode);
+  machine_.Out8(kSeqData, static_cast<uint8_t>(machine_.In8(kSeqData) | kSeqScreenOff));
   ProgramRegisters(number);
   LoadPalette(number);
   if ((mode & kKeepMemoryBit) == 0) ClearVideoMemory(number);
@@ -32,6 +37,8 @@ void Bios::SetVideoMode(uint8_t mode) {
   data_.rows = registers->rows;
   if (text_mode()) LoadTextFont();
   SetCursor(0, 0);
+  machine_.Out8(kSeqIndex, kSeqClockingMode);
+  machine_.Out8(kSeqData, registers->sequencer[kSeqClockingMode]);
 }
 
 void Bios::ProgramRegisters(uint8_t mode) {
@@ -41,7 +48,9 @@ void Bios::ProgramRegisters(uint8_t mode) {
   machine_.Out8(kSeqData, 0x01);
   for (uint8_t i = 1; i < r.sequencer.size(); ++i) {
     machine_.Out8(kSeqIndex, i);
-    machine_.Out8(kSeqData, r.sequencer[i]);
+    const bool clocking = i == kSeqClockingMode;
+    machine_.Out8(kSeqData,
+                  clocking ? static_cast<uint8_t>(r.sequencer[i] | kSeqScreenOff) : r.sequencer[i]);
   }
   machine_.Out8(kMiscWrite, r.misc);
   machine_.Out8(kSeqIndex, kSeqReset);
@@ -84,8 +93,14 @@ void Bios::LoadPalette(uint8_t mode) {
 
 void Bios::ClearVideoMemory(uint8_t mode) {
   if (mode == 0x13) {
-    // 64 KB through the chain-4 window at A000, as rep stosw writes it.
+    // All 256 KB, not only the bytes the chain-4 window reaches: planar addressing with
+    // every plane enabled for the clear, then chain-4 again. A program that turns chain-4
+    // off afterwards finds every plane black.
+    const VideoModeRegisters& r = *FindVideoMode(mode);
+    machine_.Out8(kSeqIndex, kSeqMemoryMode);
+    machine_.Out8(kSeqData, static_cast<uint8_t>(r.sequencer[kSeqMemoryMode] & ~kSeqChain4));
     machine_.FillMemory16(kGraphicsMemory, 0x0000, 0x8000);
+    machine_.Out8(kSeqData, r.sequencer[kSeqMemoryMode]);
   } else {
     // The 32 KB text window: spaces in light grey on black.
     machine_.FillMemory16(kTextMemory, 0x0720, 0x4000);
