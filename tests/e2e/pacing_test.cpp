@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "driver/demo_driver.h"
-#include "host/timeline.h"
+#include "host/record/timeline.h"
 #include "pc/bios/default_palettes.h"
 #include "pc/machine.h"
 #include "pc/observer.h"

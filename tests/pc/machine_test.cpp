@@ -161,10 +161,10 @@ TEST_F(MachineTest, HandlerRunsAtItsDueTime) {
 TEST_F(MachineTest, HandlerStartsWhenTheRequestIsRaisedNotWhenAnAccessNoticesIt) {
   SetIntVec(8, CountingHandler);
   ProgramPit(1193);
-  const int64_t loaded_ps = machine_.now_ps() - machine_.cost().other_io_ps;
+  const int64_t loaded_ps = machine_.now_ps() - machine_.cost().isa_out8_ps;
   // Busy foreground accesses instead of a delay: each request falls inside some access, and
   // the handler still starts at the period's end, not at the end of that access.
-  ASSERT_GT(machine_.cost().other_io_ps, 0);
+  ASSERT_GT(machine_.cost().isa_out8_ps, 0);
   while (machine_.now_ps() < loaded_ps + 5 * kPsPerMs) Out8(0x80, 0);
   ASSERT_GE(g_log.times_ps.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
