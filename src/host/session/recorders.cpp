@@ -2,9 +2,12 @@
 // it, written after it.
 #include "host/session/recorders.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "driver/part_sequence.h"
@@ -19,7 +22,37 @@ namespace {
 constexpr uint8_t kSpaceAscii = 0x20;
 constexpr uint8_t kSpaceScan = 0x39;
 
+constexpr const char* kModuleFileNames[] = {"quirn01.dat", "quirn02.dat", "quirn03.dat",
+                                            "quirn04.dat", "quirn05.dat"};
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> MissingModuleFiles(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+  }
+  std::vector<std::string> missing;
+  for (const char* wanted : kModuleFileNames) {
+    const bool found = std::any_of(names.begin(), names.end(), [wanted](const std::string& name) {
+      return SameNameIgnoringCase(name, wanted);
+    });
+    if (!found) missing.emplace_back(wanted);
+  }
+  return missing;
+}
 
 std::optional<std::filesystem::path> RunningExecutable() {
   std::error_code error;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/audio/audio_sinks.h"
 #include "host/audio/gus_low_pass.h"
@@ -31,6 +32,10 @@ std::optional<std::filesystem::path> RunningExecutable();
 
 // The host's local time of day in seconds since midnight.
 int LocalClockSeconds();
+
+// The module files the show plays, looked for beside the program (DOS matches names without
+// regard to case). Those not found, in order; the show still runs (those parts are silent).
+std::vector<std::string> MissingModuleFiles(const std::filesystem::path& directory);
 
 // The machine for this run: profile and clock from the options (default_clock_s without
 // --clock), the program's directory and file for DOS.

@@ -101,6 +101,12 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
   }
   StopIfAsked();
   if (!watching) return;
+  tracker_.OnFrameBoundary(time_ps, rendered_);
+  rendered_ = false;
+  if (status_ != nullptr) {
+    tracker_.CopyTo(status_->back());
+    status_->Publish();
+  }
   if (!pacing_) {
     pacing_ = true;
     // Watching starts here: from now on virtual time runs with the wall clock.
@@ -123,7 +129,10 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
         feed_->set_muted(true);
         feed_->Flush();
       }
+      fast_start_ps_ = time_ps;
+      fast_pacer_.Start(0, Clock::now());
     }
+    PaceFastForward(time_ps);
     return;
   }
   if (fast_forwarding_) {
@@ -137,6 +146,13 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
     PaceByWallClock(time_ps);
   }
   StopIfAsked();
+}
+
+void WindowLink::PaceFastForward(int64_t time_ps) {
+  // A fixed rate, so that a tap moves the show by a predictable step; a host that cannot
+  // keep up simply runs as fast as it can (the pacer re-anchors instead of racing).
+  const int64_t scaled_ps = (time_ps - fast_start_ps_) / kFastForwardRate;
+  std::this_thread::sleep_until(fast_pacer_.DueAt(scaled_ps, Clock::now()));
 }
 
 void WindowLink::Pause(int64_t time_ps) {
@@ -213,6 +229,7 @@ void MachineThread::Run(std::function<void()> on_publish) {
   WindowLink link(machine, frames_, keys_, controls_, &recorders.gate());
   if (feed) link.UseAudio(feed.get(), audio_->playout, audio_->latency);
   link.OnPublish(std::move(on_publish));
+  link.PublishStatus(status_);
   machine.AddObserver(&link);
   link.Start();
   int exit_code = driver::RunProgram(machine);

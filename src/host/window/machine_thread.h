@@ -19,6 +19,7 @@
 #include "host/cli/options.h"
 #include "host/window/key_map.h"
 #include "host/window/triple_buffer.h"
+#include "host/window/viewer_status.h"
 #include "pc/observer.h"
 
 namespace pc {
@@ -31,6 +32,7 @@ class AudioFeed;
 class SeekGate;
 
 using FrameBuffer = TripleBuffer<pc::Frame>;
+using StatusBuffer = TripleBuffer<ViewerStatus>;
 using KeyRing = SpscRing<PcKey, 64>;
 
 // Keeps virtual time in step with the wall clock: a frame boundary at virtual time t waits
@@ -106,6 +108,8 @@ class WindowLink : public pc::MachineObserver {
  public:
   // How often the window gets a frame while fast-forwarding: about a display's refresh.
   static constexpr auto kFastForwardFrameInterval = std::chrono::milliseconds(16);
+  // Virtual seconds per wall second while fast-forwarding (as far as the host keeps up).
+  static constexpr int kFastForwardRate = 8;
   // Without sound, a frame that starts this late is not rendered for the window.
   static constexpr auto kLateFrame = std::chrono::milliseconds(40);
 
@@ -117,12 +121,19 @@ class WindowLink : public pc::MachineObserver {
   void UseAudio(AudioFeed* feed, Playout* playout, const AudioLatency& latency);
   // Called after each frame handed to the window (to wake its loop).
   void OnPublish(std::function<void()> callback) { on_publish_ = std::move(callback); }
+  // The part, time and music for the title and the on-screen display, at each boundary.
+  void PublishStatus(StatusBuffer* status) { status_ = status; }
 
   // The program starts now, at virtual time 0.
   void Start() { pacer_.Start(0, WallClockPacer::Clock::now()); }
   bool WantsFrame(int64_t start_ps, int64_t end_ps) override;
-  void OnFrame(const pc::Frame& frame) override { Publish(frame); }
+  void OnFrame(const pc::Frame& frame) override {
+    rendered_ = true;
+    Publish(frame);
+  }
   void OnFrameBoundary(int64_t time_ps) override;
+  void OnDemoEvent(const pc::DemoEvent& event) override { tracker_.OnDemoEvent(event); }
+  void OnMusicRow(const pc::MusicRow& row) override { tracker_.OnMusicRow(row); }
   void Publish(const pc::Frame& frame);
 
   // True while the sound device sets the pace (for tests and the README's table).
@@ -134,6 +145,7 @@ class WindowLink : public pc::MachineObserver {
   void PaceByWallClock(int64_t time_ps);
   void PaceByAudio(int64_t time_ps);
   void Pause(int64_t time_ps);
+  void PaceFastForward(int64_t time_ps);
   void StopIfAsked() const;
 
   pc::Machine& machine_;
@@ -150,7 +162,12 @@ class WindowLink : public pc::MachineObserver {
   bool fast_forwarding_ = false;
   bool audio_given_up_ = false;  // the device went away: no sound for the rest of the run
   WallClockPacer pacer_;
+  WallClockPacer fast_pacer_;  // counts virtual time divided by kFastForwardRate
+  int64_t fast_start_ps_ = 0;
   WallClockPacer::Clock::time_point last_sampled_{};
+  StatusBuffer* status_ = nullptr;
+  ViewerStatusTracker tracker_;
+  bool rendered_ = false;  // a frame was handed over since the last boundary
 };
 
 class MachineThread {
@@ -158,12 +175,14 @@ class MachineThread {
   // With audio, the card's output is resampled into the device's ring and the device paces
   // the machine.
   MachineThread(const Options& options, std::filesystem::path executable, FrameBuffer& frames,
-                KeyRing& keys, std::optional<DeviceAudio> audio = std::nullopt)
+                KeyRing& keys, std::optional<DeviceAudio> audio = std::nullopt,
+                StatusBuffer* status = nullptr)
       : options_(options),
         executable_(std::move(executable)),
         frames_(frames),
         keys_(keys),
-        audio_(audio) {}
+        audio_(audio),
+        status_(status) {}
   ~MachineThread() { Stop(); }
   MachineThread(const MachineThread&) = delete;
   MachineThread& operator=(const MachineThread&) = delete;
@@ -187,6 +206,7 @@ class MachineThread {
   FrameBuffer& frames_;
   KeyRing& keys_;
   std::optional<DeviceAudio> audio_;
+  StatusBuffer* status_ = nullptr;
   std::thread thread_;
   SessionControls controls_;
   std::atomic<bool> finished_{false};
