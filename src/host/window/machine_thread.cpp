@@ -37,7 +37,16 @@ WallClockPacer::Clock::time_point WallClockPacer::DueAt(int64_t time_ps, Clock::
 void SessionControls::WaitWhilePaused() const {
   for (;;) {
     const uint32_t seen = changes_.load(std::memory_order_acquire);
-    if (!paused() || stop()) return;
+    if (!paused() || stop() || restart()) return;
+    changes_.wait(seen, std::memory_order_acquire);
+  }
+}
+
+bool SessionControls::WaitForRestart() const {
+  for (;;) {
+    const uint32_t seen = changes_.load(std::memory_order_acquire);
+    if (stop()) return false;
+    if (restart()) return true;
     changes_.wait(seen, std::memory_order_acquire);
   }
 }
@@ -80,8 +89,13 @@ void WindowLink::Publish(const pc::Frame& frame) {
   if (on_publish_) on_publish_();
 }
 
-void WindowLink::StopIfAsked() const {
+// Where the window host ends a run: the window is closing, or a seek starts a new run.
+void WindowLink::StopIfAsked() {
   if (controls_.stop()) throw pc::ProgramExit{0};
+  if (controls_.restart()) {
+    restarting_ = true;
+    throw pc::ProgramExit{0};
+  }
 }
 
 void WindowLink::FallBackToWallClock(int64_t time_ps) {
@@ -108,6 +122,7 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
     status_->Publish();
   }
   if (!pacing_) {
+    if (on_watching_) on_watching_();
     pacing_ = true;
     // Watching starts here: from now on virtual time runs with the wall clock.
     if (gate_ != nullptr && gate_->start_ps() > 0) pacer_.Start(time_ps, Clock::now());
@@ -193,7 +208,7 @@ void WindowLink::PaceByAudio(int64_t time_ps) {
     }
     // The window's requests are handled at this boundary's end or the next one.
     if (controls_.stop() || controls_.paused() || controls_.fast_forward() ||
-        controls_.audio_lost()) {
+        controls_.audio_lost() || controls_.restart()) {
       return;
     }
   }
@@ -202,7 +217,34 @@ void WindowLink::PaceByAudio(int64_t time_ps) {
 void MachineThread::Start(std::function<void()> on_publish) {
   // Room for the largest scan-out (720x480) in every slot, so publishing never allocates.
   for (pc::Frame& slot : frames_.slots()) slot.pixels.reserve(720 * 480);
-  thread_ = std::thread([this, on_publish = std::move(on_publish)] { Run(on_publish); });
+  thread_ = std::thread([this, on_publish = std::move(on_publish)] { Loop(on_publish); });
+}
+
+void MachineThread::Seek(int from_part) {
+  seek_part_.store(from_part, std::memory_order_release);
+  seeking_.store(true, std::memory_order_release);
+  controls_.SetRestart(true);
+}
+
+void MachineThread::Loop(const std::function<void()>& on_publish) {
+  Options options = options_;
+  for (;;) {
+    if (!Run(options, on_publish)) {
+      // Over (or stopped): the last screen stays until the window closes or a seek.
+      if (!controls_.WaitForRestart()) return;
+    }
+    // Cleared before the part is read: a seek asked for after this starts yet another run.
+    controls_.SetRestart(false);
+    options = options_;
+    options.from_part = seek_part_.load(std::memory_order_acquire);
+    // Files follow the viewer's first run from power-on; a seek's run only shows.
+    options.frames_dir.reset();
+    options.at_ps.clear();
+    options.every = 0;
+    options.timeline_file.reset();
+    options.wav_file.reset();
+    options.record_file.reset();
+  }
 }
 
 void MachineThread::Stop() {
@@ -210,11 +252,11 @@ void MachineThread::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-void MachineThread::Run(std::function<void()> on_publish) {
-  Recorders recorders(options_);
+bool MachineThread::Run(const Options& options, const std::function<void()>& on_publish) {
+  Recorders recorders(options);
   // A recording alongside the window shows its progress on the terminal.
-  if (options_.record_file && isatty(STDERR_FILENO)) recorders.ShowProgress(stderr);
-  pc::Machine machine(MakeMachineConfig(options_, executable_, LocalClockSeconds()));
+  if (options.record_file && isatty(STDERR_FILENO)) recorders.ShowProgress(stderr);
+  pc::Machine machine(MakeMachineConfig(options, executable_, LocalClockSeconds()));
   std::unique_ptr<AudioFeed> feed;
   if (audio_) {
     // The sound is heard from the seek point on, like the picture. After silence it starts
@@ -228,18 +270,30 @@ void MachineThread::Run(std::function<void()> on_publish) {
   // After the gate, so that the boundary at which it opens is the first one paced.
   WindowLink link(machine, frames_, keys_, controls_, &recorders.gate());
   if (feed) link.UseAudio(feed.get(), audio_->playout, audio_->latency);
-  link.OnPublish(std::move(on_publish));
+  link.OnPublish(on_publish);
   link.PublishStatus(status_);
+  link.OnWatching([this] {
+    if (controls_.restart()) return;
+    finished_.store(false, std::memory_order_release);
+    seeking_.store(false, std::memory_order_release);
+  });
   machine.AddObserver(&link);
   link.Start();
   int exit_code = driver::RunProgram(machine);
   machine.RemoveObserver(&link);
   if (feed) recorders.gate().RemoveWatcher(feed.get());
+  // A seek: what this run left in the sound ring goes (faded); the next run's picture
+  // replaces this one's when it is watched.
+  if (link.restarting()) {
+    if (feed) feed->Flush();
+    return true;
+  }
   // What stays on screen: the display as the program left it.
   link.Publish(machine.vga().RenderNow());
   if (!recorders.Finish(machine, exit_code)) exit_code = kOutputFailedExitCode;
   exit_code_.store(exit_code, std::memory_order_release);
   finished_.store(true, std::memory_order_release);
+  return false;
 }
 
 }  // namespace host

@@ -69,13 +69,18 @@ class SessionControls {
   void SetFastForward(bool fast_forward) { Set(fast_forward_, fast_forward); }
   // The sound device failed: pace by the wall clock from now on.
   void SetAudioLost() { Set(audio_lost_, true); }
+  // A seek: the running program ends at its next frame boundary and a new one starts.
+  void SetRestart(bool restart) { Set(restart_, restart); }
 
   bool stop() const { return stop_.load(std::memory_order_acquire); }
   bool paused() const { return paused_.load(std::memory_order_acquire); }
   bool fast_forward() const { return fast_forward_.load(std::memory_order_acquire); }
   bool audio_lost() const { return audio_lost_.load(std::memory_order_acquire); }
-  // Blocks while paused and not asked to stop.
+  bool restart() const { return restart_.load(std::memory_order_acquire); }
+  // Blocks while paused and not asked to stop or to restart.
   void WaitWhilePaused() const;
+  // Blocks until asked to stop (false) or to restart (true).
+  bool WaitForRestart() const;
 
  private:
   void Set(std::atomic<bool>& flag, bool value) {
@@ -88,6 +93,7 @@ class SessionControls {
   std::atomic<bool> paused_{false};
   std::atomic<bool> fast_forward_{false};
   std::atomic<bool> audio_lost_{false};
+  std::atomic<bool> restart_{false};
   std::atomic<uint32_t> changes_{0};
 };
 
@@ -123,6 +129,10 @@ class WindowLink : public pc::MachineObserver {
   void OnPublish(std::function<void()> callback) { on_publish_ = std::move(callback); }
   // The part, time and music for the title and the on-screen display, at each boundary.
   void PublishStatus(StatusBuffer* status) { status_ = status; }
+  // Called at the first watched frame boundary.
+  void OnWatching(std::function<void()> callback) { on_watching_ = std::move(callback); }
+  // True when the run ended for a seek.
+  bool restarting() const { return restarting_; }
 
   // The program starts now, at virtual time 0.
   void Start() { pacer_.Start(0, WallClockPacer::Clock::now()); }
@@ -146,7 +156,7 @@ class WindowLink : public pc::MachineObserver {
   void PaceByAudio(int64_t time_ps);
   void Pause(int64_t time_ps);
   void PaceFastForward(int64_t time_ps);
-  void StopIfAsked() const;
+  void StopIfAsked();
 
   pc::Machine& machine_;
   FrameBuffer& frames_;
@@ -168,6 +178,8 @@ class WindowLink : public pc::MachineObserver {
   StatusBuffer* status_ = nullptr;
   ViewerStatusTracker tracker_;
   bool rendered_ = false;  // a frame was handed over since the last boundary
+  std::function<void()> on_watching_;
+  bool restarting_ = false;
 };
 
 class MachineThread {
@@ -191,15 +203,25 @@ class MachineThread {
   void Start(std::function<void()> on_publish = {});
   // Asks the program to end at its next frame boundary and waits for the thread.
   void Stop();
+  // Ends the running program at its next frame boundary (or after its end) and runs it
+  // again from power-on to part from_part (0: power-on), unseen, as --from does; the window
+  // keeps its last picture meanwhile. A later seek replaces one still on its way.
+  void Seek(int from_part);
+  // True from Seek until the new run is watched.
+  bool seeking() const { return seeking_.load(std::memory_order_acquire); }
   SessionControls& controls() { return controls_; }
   // True once the program has ended by itself (or was stopped) and its last screen is in
   // the frame buffer.
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
+  bool finished() const {
+    return finished_.load(std::memory_order_acquire) && !seeking_.load(std::memory_order_acquire);
+  }
   // Valid once finished().
   int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
 
  private:
-  void Run(std::function<void()> on_publish);
+  void Loop(const std::function<void()>& on_publish);
+  // One program run; true when it ended for a seek.
+  bool Run(const Options& options, const std::function<void()>& on_publish);
 
   const Options& options_;
   std::filesystem::path executable_;
@@ -207,6 +229,8 @@ class MachineThread {
   KeyRing& keys_;
   std::optional<DeviceAudio> audio_;
   StatusBuffer* status_ = nullptr;
+  std::atomic<int> seek_part_{0};
+  std::atomic<bool> seeking_{false};
   std::thread thread_;
   SessionControls controls_;
   std::atomic<bool> finished_{false};

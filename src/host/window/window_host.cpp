@@ -51,7 +51,8 @@ KeyModifiers ModifiersOf(Uint16 mod) {
 }
 
 // The host's own keys: they steer the window and the machine, never the demo. Any key ends
-// most parts, so these are the keys taken from the demo: Tab, Pause and P, F1, F12, Ctrl+Q.
+// most parts, so these are the keys taken from the demo: Tab, Pause and P, F1, F12, Page Up,
+// Page Down, Home, Ctrl+Q.
 bool IsHostKey(const SDL_Keysym& key) {
   switch (key.scancode) {
     case SDL_SCANCODE_TAB:
@@ -59,12 +60,19 @@ bool IsHostKey(const SDL_Keysym& key) {
     case SDL_SCANCODE_P:
     case SDL_SCANCODE_F1:
     case SDL_SCANCODE_F12:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_HOME:
       return true;
     case SDL_SCANCODE_Q:
       return (key.mod & KMOD_CTRL) != 0;
     default:
       return false;
   }
+}
+
+bool WritesFiles(const Options& options) {
+  return options.frames_dir || options.timeline_file || options.wav_file || options.record_file;
 }
 
 bool IsFullscreenToggle(const SDL_Keysym& key) {
@@ -136,6 +144,8 @@ class WindowSession {
         video_.Redraw(shown_);
         redraw_ = false;
       }
+      // A seek asked for after the end brings the show back.
+      if (program_over_ && !machine_->finished()) program_over_ = false;
       if (!program_over_ && machine_->finished()) {
         // The last screen is published before finished is set: the next fetch shows it.
         program_over_ = true;
@@ -206,6 +216,24 @@ class WindowSession {
       video_.SetOverlay(nullptr);
     }
     redraw_ = true;
+  }
+
+  // Page Down/Up: the next or previous part from the one shown (or the one a seek is on its
+  // way to), staying within the show.
+  void SeekBy(int step) {
+    const int from = machine_->seeking() ? seek_target_ : status_.front().part_order;
+    SeekTo(std::clamp(from + step, 1, part_count_));
+  }
+
+  void SeekTo(int part) {
+    if (WritesFiles(options_)) {
+      // A file follows one run from power-on; a seek would start another.
+      if (!seek_refused_) std::fprintf(stderr, "quirn: no seeking while files are written\n");
+      seek_refused_ = true;
+      return;
+    }
+    seek_target_ = part;
+    machine_->Seek(part);
   }
 
   void TogglePause() {
@@ -301,6 +329,15 @@ class WindowSession {
         // Ctrl+Q: as closing the window.
         Close();
         break;
+      case SDL_SCANCODE_PAGEDOWN:
+        if (key.repeat == 0) SeekBy(1);
+        break;
+      case SDL_SCANCODE_PAGEUP:
+        if (key.repeat == 0) SeekBy(-1);
+        break;
+      case SDL_SCANCODE_HOME:
+        if (key.repeat == 0) SeekTo(0);
+        break;
       default:
         break;
     }
@@ -347,6 +384,8 @@ class WindowSession {
   const int part_count_ = static_cast<int>(PartSequence().size());
   std::string title_;
   bool overlay_on_ = false;
+  int seek_target_ = 0;
+  bool seek_refused_ = false;
   OverlayImage overlay_;
   bool quit_ = false;
   bool redraw_ = false;
