@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and the show need, if any are missing:
 # clang and its runtime libraries build the fuzz targets (-fsanitize=fuzzer; python3 makes
 # some of their seeds), Xvfb gives the window tests an X server (Mesa draws there, xdotool
-# types their keys).
+# types their keys, ImageMagick's import reads their windows back).
 set -euo pipefail
 
 packages=(
@@ -14,7 +14,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   console-data clang-format
   clang libclang-rt-14-dev python3
-  xvfb xauth xdotool libgl1-mesa-dri
+  xvfb xauth xdotool libgl1-mesa-dri imagemagick
 )
 
 missing=()

@@ -86,6 +86,7 @@ void WindowLink::Publish(const pc::Frame& frame) {
   slot.end_ps = frame.end_ps;
   slot.number = frame.number;
   frames_.Publish();
+  published_ = true;
   if (on_publish_) on_publish_();
 }
 
@@ -134,7 +135,8 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
     feed_->Flush();
     if (audio_pacing_) FallBackToWallClock(time_ps);
   }
-  if (controls_.paused()) Pause(time_ps);
+  // A run that starts paused (a seek while paused) shows its first frame before it stops.
+  if (controls_.paused() && published_) Pause(time_ps);
   if (controls_.fast_forward()) {
     if (!fast_forwarding_) {
       // Nothing is queued while fast-forwarding, and what was queued goes, so that the

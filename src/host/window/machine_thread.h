@@ -180,6 +180,7 @@ class WindowLink : public pc::MachineObserver {
   bool rendered_ = false;  // a frame was handed over since the last boundary
   std::function<void()> on_watching_;
   bool restarting_ = false;
+  bool published_ = false;  // the window has had a frame of this run
 };
 
 class MachineThread {
