@@ -6,5 +6,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUIRN_BENCH=OFF >/dev/null
-cmake --build "$root/build" --target quirn-program quirn-modplay quirn-store
+cmake --build "$root/build" --target quirn-program quirn-lengths quirn-modplay quirn-store
 exec "$root/build/quirn" "$@"

@@ -282,6 +282,44 @@ TEST_F(ViewerWindowTest, TabFastForwardsAtEightTimes) {
   EXPECT_LT(moved, 8.0 + wall_s + 0.5) << wall_s;
 }
 
+TEST(ShowLength, TheBuildsTableIsTheLengthOfAWholeRun) {
+  const fs::path dir = MakeDir("quirn-showlength");
+  std::ifstream in(fs::path(QUIRN_BUILD_DIR) / "quirn-lengths.txt");
+  std::string profile;
+  double seconds = 0;
+  int checked = 0;
+  while (in >> profile >> seconds) {
+    if (profile == "isa") continue;  // the slowest to run; the others show the table is right
+    const testing_support::Outcome run = testing_support::RunProgram(
+        QUIRN_BINARY, {"--headless", "--machine", profile, "--timeline", (dir / "t.json").string()},
+        dir / "err.txt", 120);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string json = ReadErrFile(dir / "t.json");
+    const size_t end = json.rfind("\"end\":");
+    ASSERT_NE(end, std::string::npos) << json;
+    EXPECT_NEAR(std::atof(json.c_str() + end + 6), seconds, 1e-6) << profile;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+  fs::remove_all(dir);
+}
+
+TEST(ModuleFiles, TheMissingOnesAreNamedWhateverTheirCase) {
+  const fs::path dir = MakeDir("quirn-modules");
+  std::ofstream(dir / "QUIRN01.DAT") << "x";
+  std::ofstream(dir / "quirn03.dat") << "x";
+  fs::create_directories(dir / "quirn04.dat");  // a folder is not the file
+  fs::copy_file(QUIRN_BINARY, dir / "quirn");
+  for (const char* name : {"quirn02.dat", "quirn05.dat"}) {
+    fs::copy_file(fs::path(QUIRN_BUILD_DIR) / name, dir / name);
+  }
+  const testing_support::Outcome run = testing_support::RunProgram(
+      dir / "quirn", {"--headless", "--until", "0.1"}, dir / "err.txt", 60);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.rfind("quirn: warning: quirn04.dat not found beside ", 0), 0u) << run.err;
+  fs::remove_all(dir);
+}
+
 TEST(RunScript, BuildsInTheCheckoutAndRunsWhereItWasStarted) {
   // A checkout with run.sh, a stand-in for the dependency script and a cmake on PATH that
   // notes its arguments and "builds" a quirn that prints where it runs.
@@ -311,7 +349,9 @@ TEST(RunScript, BuildsInTheCheckoutAndRunsWhereItWasStarted) {
   EXPECT_NE(log.find("-S " + checkout.string() + " -B " + checkout.string() + "/build"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("--target quirn-program quirn-modplay quirn-store"), std::string::npos) << log;
+  EXPECT_NE(log.find("--target quirn-program quirn-lengths quirn-modplay quirn-store"),
+            std::string::npos)
+      << log;
   fs::remove_all(root);
 }
 

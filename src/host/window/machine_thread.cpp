@@ -257,7 +257,10 @@ void MachineThread::Stop() {
 bool MachineThread::Run(const Options& options, const std::function<void()>& on_publish) {
   Recorders recorders(options);
   // A recording alongside the window shows its progress on the terminal.
-  if (options.record_file && isatty(STDERR_FILENO)) recorders.ShowProgress(stderr);
+  if (options.record_file && isatty(STDERR_FILENO)) {
+    recorders.ShowProgress(stderr, KnownShowLengthPs(executable_.parent_path(), options.profile,
+                                                     !options.keys_ps.empty()));
+  }
   pc::Machine machine(MakeMachineConfig(options, executable_, LocalClockSeconds()));
   std::unique_ptr<AudioFeed> feed;
   if (audio_) {
