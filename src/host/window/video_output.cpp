@@ -131,6 +131,7 @@ void VideoOutput::DrawGl() {
   presenter_.Draw(
       output_width, output_height,
       LayoutFor(output_width, output_height, presenter_.frame_width(), presenter_.frame_height()));
+  if (overlay_ != nullptr) presenter_.DrawOverlay(*overlay_, output_width, output_height);
   SDL_GL_SwapWindow(window_);
 }
 

@@ -37,7 +37,7 @@ class VideoOutput {
   // Draws the last frame again (after a resize or an expose); frame is the last one shown.
   void Redraw(const pc::Frame* frame);
   // The on-screen display drawn over the picture from the next draw on (null: none); it is
-  // drawn in drawable pixels at the top left. Not owned. Only the CPU path draws it.
+  // drawn in drawable pixels at the top left. Not owned.
   void SetOverlay(const OverlayImage* overlay);
   // The drawable's size in pixels, for drawing the overlay.
   PictureSize OutputSize() const;
