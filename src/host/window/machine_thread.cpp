@@ -136,7 +136,7 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
     if (audio_pacing_) FallBackToWallClock(time_ps);
   }
   // A run that starts paused (a seek while paused) shows its first frame before it stops.
-  if (controls_.paused() && published_) Pause(time_ps);
+  if (controls_.paused() && (published_ || !first_frame_before_pause_)) Pause(time_ps);
   if (controls_.fast_forward()) {
     if (!fast_forwarding_) {
       // Nothing is queued while fast-forwarding, and what was queued goes, so that the
@@ -277,6 +277,8 @@ bool MachineThread::Run(const Options& options, const std::function<void()>& on_
   if (feed) link.UseAudio(feed.get(), audio_->playout, audio_->latency);
   link.OnPublish(on_publish);
   link.PublishStatus(status_);
+  // A seek's run (the first run never is one).
+  if (seeking_.load(std::memory_order_acquire)) link.ShowFirstFrameBeforePause();
   link.OnWatching([this] {
     if (controls_.restart()) return;
     finished_.store(false, std::memory_order_release);

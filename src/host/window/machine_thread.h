@@ -131,6 +131,8 @@ class WindowLink : public pc::MachineObserver {
   void PublishStatus(StatusBuffer* status) { status_ = status; }
   // Called at the first watched frame boundary.
   void OnWatching(std::function<void()> callback) { on_watching_ = std::move(callback); }
+  // A run started by a seek while paused shows its first frame before it holds.
+  void ShowFirstFrameBeforePause() { first_frame_before_pause_ = true; }
   // True when the run ended for a seek.
   bool restarting() const { return restarting_; }
 
@@ -181,6 +183,7 @@ class WindowLink : public pc::MachineObserver {
   std::function<void()> on_watching_;
   bool restarting_ = false;
   bool published_ = false;  // the window has had a frame of this run
+  bool first_frame_before_pause_ = false;
 };
 
 class MachineThread {
