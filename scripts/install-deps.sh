@@ -2,8 +2,9 @@
 # Installs the Debian packages the build, the tests and the show need, if any are missing:
 # clang and its runtime libraries build the fuzz targets (-fsanitize=fuzzer; python3 makes
 # some of their seeds), Xvfb gives the window tests an X server (Mesa draws there, xdotool
-# types their keys), dpkg-dev and file let CPack work out the .deb's library dependencies,
-# emscripten builds the web player and chromium tests it headless.
+# types their keys, ImageMagick's import reads their windows back), dpkg-dev and file let
+# CPack work out the .deb's library dependencies, emscripten builds the web player and
+# chromium tests it headless.
 set -euo pipefail
 
 packages=(
@@ -15,7 +16,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   console-data clang-format
   clang libclang-rt-14-dev python3
-  xvfb xauth xdotool libgl1-mesa-dri
+  xvfb xauth xdotool libgl1-mesa-dri imagemagick
   dpkg-dev file
   emscripten chromium
 )

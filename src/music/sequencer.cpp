@@ -115,6 +115,34 @@ void TakeSample(ChannelState& channel, uint8_t s) {
   }
 }
 
+// Tells the observers which row plays; reads the player's state only.
+void ReportRow(int channel_count) {
+  const PlayerState& p = g_player;
+  pc::MusicRow row;
+  row.order = p.PlayingOrder;
+  row.song_length = p.SongLength;
+  row.pattern = p.CurrentPattern;
+  row.row = p.CurrentRow;
+  row.speed = p.Speed;
+  // Song ticks per second are the interrupt rate times TickIncrement / 2^32; the tempo is
+  // 5/2 of that.
+  constexpr uint64_t kInterruptRateMilliHz = 1193182ull * 1000 / kPitDivisor;
+  row.tempo_bpm = static_cast<int>(
+      ((uint64_t{p.TickIncrement} * kInterruptRateMilliHz * 5 / 2000) + (1ull << 31)) >> 32);
+  row.channel_count = std::min(channel_count, pc::kMusicRowChannels);
+  const uint32_t pattern_start = uint32_t{p.CurrentPattern} * kRowsPerPattern * p.ChannelCount * 4;
+  const uint32_t pattern_bytes = uint32_t{kRowsPerPattern} * p.ChannelCount * 4;
+  if (p.PatternData != nullptr && pattern_start + pattern_bytes <= p.PatternBytes) {
+    row.pattern_cells = p.PatternData + pattern_start;
+  }
+  for (int c = 0; c < row.channel_count; ++c) {
+    const ChannelState& channel = p.Channels[c];
+    row.volume[c] = channel.Frequency == 0 ? 0 : channel.Volume * p.MasterVolume / 64;
+    row.note_started[c] = channel.VoiceAction == VoiceActionKind::NewNote;
+  }
+  pc::ReportMusicRow(row);
+}
+
 }  // namespace
 
 void RowTick() {
@@ -149,6 +177,7 @@ void RowTick() {
     RowEffect(channel);
     p.RowPosition += 4;
   }
+  ReportRow(channel_count);
   ++p.CurrentRow;
 }
 

@@ -91,5 +91,12 @@ inline void Report(DemoEventKind kind, int index = 0, std::string_view name = {}
   Machine* machine = CurrentMachine();
   machine->Report(DemoEvent{kind, machine->now_ps(), index, name, value});
 }
+// Costs no virtual time; row.time_ps is set here. Skipped when nobody watches.
+inline void ReportMusicRow(MusicRow row) {
+  Machine* machine = CurrentMachine();
+  if (machine->observers().empty()) return;
+  row.time_ps = machine->now_ps();
+  machine->ReportMusicRow(row);
+}
 
 }  // namespace pc

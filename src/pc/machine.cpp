@@ -390,4 +390,8 @@ void Machine::Report(DemoEvent event) {
   for (MachineObserver* observer : observers_) observer->OnDemoEvent(event);
 }
 
+void Machine::ReportMusicRow(const MusicRow& row) {
+  for (MachineObserver* observer : observers_) observer->OnMusicRow(row);
+}
+
 }  // namespace pc

@@ -129,6 +129,7 @@ class Machine {
   void RemoveObserver(MachineObserver* observer);
   const std::vector<MachineObserver*>& observers() const { return observers_; }
   void Report(DemoEvent event);
+  void ReportMusicRow(const MusicRow& row);
 
   // The devices and services.
   Vga& vga() { return vga_; }

@@ -50,6 +50,25 @@ struct DemoEvent {
   int value = 0;
 };
 
+// The music player's position, reported by the player at each row it plays (inside the
+// timer interrupt): where the song is and what each channel does from this row on.
+constexpr int kMusicRowChannels = 8;
+struct MusicRow {
+  int64_t time_ps = 0;
+  int order = 0;        // order list entry playing
+  int song_length = 0;  // entries in the order list
+  int pattern = 0;
+  int row = 0;            // 0..63, the row just played
+  int speed = 0;          // ticks per row
+  int tempo_bpm = 0;      // from the song tick rate (125 at 50 ticks per second)
+  int channel_count = 0;  // at most kMusicRowChannels
+  // The playing pattern as the module stores it: 64 rows of channel_count four-byte cells
+  // (sample, period, effect, parameter). Valid during the call only; null if out of range.
+  const uint8_t* pattern_cells = nullptr;
+  int volume[kMusicRowChannels] = {};         // 0..64, after the master volume
+  bool note_started[kMusicRowChannels] = {};  // a note was struck on this row
+};
+
 class MachineObserver {
  public:
   virtual ~MachineObserver() = default;
@@ -60,6 +79,7 @@ class MachineObserver {
   // Every frame end, rendered or not: where window hosts pace and inject keys.
   virtual void OnFrameBoundary(int64_t /*time_ps*/) {}
   virtual void OnDemoEvent(const DemoEvent& /*event*/) {}
+  virtual void OnMusicRow(const MusicRow& /*row*/) {}
   // The sound card's output, in order and without gaps, a block at each flush.
   virtual void OnAudio(const AudioBlock& /*block*/) {}
 };

@@ -44,6 +44,12 @@ class DamagedStoreTest : public ::testing::Test {
     fs::remove(program_);
     fs::copy_file(QUIRN_BINARY, program_);
     fs::permissions(program_, fs::perms::owner_all);
+    // The modules beside it, as built: only the store is damaged (a missing module would be
+    // a warning of its own).
+    for (const char* name :
+         {"quirn01.dat", "quirn02.dat", "quirn03.dat", "quirn04.dat", "quirn05.dat"}) {
+      if (!fs::exists(dir_ / name)) fs::copy_file(fs::path(QUIRN_BUILD_DIR) / name, dir_ / name);
+    }
     damage(program_);
     // A key every half second keeps a show that does start short.
     std::string keys = "0.5";

@@ -174,7 +174,12 @@ TEST(HostileFiles, TheShowRunsToItsClosingScreenWhateverItsModuleFilesAre) {
   for (Running& run : runs) {
     SCOPED_TRACE(run.c->name);
     EXPECT_EQ(run.child->Wait(), 0);
-    EXPECT_EQ(run.child->Stderr(), "");
+    // Nothing, or for a module file that is not there (or is a folder) the one warning.
+    const std::string err = run.child->Stderr();
+    EXPECT_TRUE(err.empty() || (err.rfind("quirn: warning: ", 0) == 0 &&
+                                err.find(" not found beside ") != std::string::npos &&
+                                std::count(err.begin(), err.end(), '\n') == 1))
+        << err;
     const std::string json = ReadText(run.dir / "run.json");
     EXPECT_NE(json.find("\"exit_code\":0"), std::string::npos) << json;
     for (const PartEntry& part : PartSequence()) {

@@ -142,6 +142,10 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
     const size_t line_end = help.find('\n', at);
     EXPECT_GT(line_end - at, std::string(option).size() + 10) << option << " has no help text";
   }
+  for (const char* key :
+       {"Tab (held)", "P, Pause", "Page Down/Up", "Home", "F1", "F12", "Ctrl+Q"}) {
+    EXPECT_NE(help.find(std::string("  ") + key), std::string::npos) << key;
+  }
 }
 
 TEST(Options, BadCommandLinesGiveOneLineOfError) {

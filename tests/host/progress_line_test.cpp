@@ -6,6 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "pc/time.h"
 
@@ -157,6 +161,55 @@ TEST(ProgressLine, DrawsOverItselfAndClearsAtTheEnd) {
   EXPECT_EQ(terminal.text.rfind("\r", 0), 0u) << terminal.text;
   EXPECT_NE(terminal.text.find("0:05.0 of 0:10.0 (50%)\033[K"), std::string::npos) << terminal.text;
   EXPECT_EQ(terminal.text.substr(terminal.text.size() - 4), "\r\033[K");
+}
+
+TEST(ShowEstimate, AKnownLengthIsExactWhateverThePartsDo) {
+  ShowEstimate estimate(14, std::nullopt, 200 * kS);
+  EXPECT_TRUE(estimate.exact());
+  EXPECT_EQ(estimate.ExpectedEndPs(0), 200 * kS);
+  estimate.PartStarted(1, 0);
+  estimate.PartEnded(1, 3 * kS);
+  EXPECT_EQ(estimate.ExpectedEndPs(3 * kS), 200 * kS);
+  EXPECT_DOUBLE_EQ(estimate.Percent(50 * kS), 25.0);
+  // --until before the end of the show ends the run there.
+  EXPECT_EQ(ShowEstimate(14, 20 * kS, 200 * kS).ExpectedEndPs(0), 20 * kS);
+}
+
+TEST(ShowEstimate, KnownLengthsComeFromTheTableBesideTheProgram) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("quirn-lengths-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(KnownShowLengthPs(dir, pc::CostProfileId::k486, false), std::nullopt);  // no table
+  std::FILE* table = std::fopen((dir / kShowLengthsFileName).c_str(), "w");
+  ASSERT_NE(table, nullptr);
+  std::fputs("486 216.403379\nisa 342.45444600000002\n", table);
+  std::fclose(table);
+  EXPECT_EQ(KnownShowLengthPs(dir, pc::CostProfileId::k486, false), 216'403'379 * pc::kPsPerUs);
+  EXPECT_EQ(KnownShowLengthPs(dir, pc::CostProfileId::kIsa, false), 342'454'446 * pc::kPsPerUs);
+  EXPECT_EQ(KnownShowLengthPs(dir, pc::CostProfileId::kInstant, false), std::nullopt);
+  // A scripted key ends a part early: the table does not hold for that run.
+  EXPECT_EQ(KnownShowLengthPs(dir, pc::CostProfileId::k486, true), std::nullopt);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ProgressLine, TheShareNeverGoesBackwards) {
+  CountingTerminal terminal;
+  std::FILE* out = terminal.Open();
+  ASSERT_NE(out, nullptr);
+  ProgressLine line(out, nullptr, std::nullopt, ProgressLine::Clock::duration::zero());
+  // Part 1 ends at 10 s; at 60 s part 2 has run 50 s: 60 of an estimated 180 s (33%). When
+  // part 2 then ends, the estimate grows to 420 s (14%), which the line does not show.
+  line.OnDemoEvent({pc::DemoEventKind::kPartStart, 0, 1, "A", 0});
+  line.OnDemoEvent({pc::DemoEventKind::kPartEnd, 10 * kS, 1, "A", 0});
+  line.OnDemoEvent({pc::DemoEventKind::kPartStart, 10 * kS, 2, "B", 0});
+  line.OnFrameBoundary(60 * kS);
+  EXPECT_NE(terminal.text.find("(~33%)"), std::string::npos) << terminal.text;
+  line.OnDemoEvent({pc::DemoEventKind::kPartEnd, 60 * kS, 2, "B", 0});
+  line.OnDemoEvent({pc::DemoEventKind::kPartStart, 60 * kS, 3, "C", 0});
+  line.OnFrameBoundary(61 * kS);
+  std::fclose(out);
+  EXPECT_EQ(terminal.text.find("(~14%)"), std::string::npos) << terminal.text;
+  EXPECT_EQ(terminal.text.rfind("(~33%)"), terminal.text.rfind('(')) << terminal.text;
 }
 
 }  // namespace

@@ -46,6 +46,18 @@ int main(int argc, char** argv) {
     std::fputs(host::HelpText().c_str(), stdout);
     return 0;
   }
+  // Beside the program, or in an install's data folder: where DOS will open them.
+  const std::filesystem::path data_directory = host::ProgramDataDirectory(*executable);
+  if (const std::vector<std::string> missing = host::MissingModuleFiles(data_directory);
+      !missing.empty()) {
+    // The show plays without them, as the PC would: the parts they belong to are silent.
+    std::string names;
+    for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr,
+                 "quirn: warning: %s not found beside %s (in %s); the music for %s is silent\n",
+                 names.c_str(), executable->c_str(), data_directory.c_str(),
+                 missing.size() == 1 ? "its parts" : "their parts");
+  }
   std::string error;
   if (!host::PrepareOutputs(options, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());

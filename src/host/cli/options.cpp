@@ -433,6 +433,17 @@ std::string HelpText() {
     text +=
         "  " + left + std::string(width + 2 - left.size(), ' ') + std::string(entry.help) + "\n";
   }
+  // The window's own keys; every other key goes to the demo (most parts end on any key).
+  text +=
+      "\nkeys in the window (the demo never sees them):\n"
+      "  Tab (held)        fast-forward at 8x, silent\n"
+      "  P, Pause          pause and go on\n"
+      "  Page Down/Up      the next / previous part (the show runs there unseen from power-on)\n"
+      "  Home              the show from the start\n"
+      "  F1                on-screen display: part, time, pacing, the music's pattern\n"
+      "  F12               save the frame on screen as quirn-NNNN.png\n"
+      "  F11, Alt+Enter    fullscreen on and off\n"
+      "  Ctrl+Q            quit\n";
   return text;
 }
 

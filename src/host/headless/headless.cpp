@@ -69,7 +69,9 @@ int RunHeadless(const Options& options, const std::filesystem::path& executable)
     // Only on a terminal: logs and tests see the files and the messages, not the progress.
     std::optional<ProgressLine> progress;
     if (isatty(STDERR_FILENO)) {
-      progress.emplace(stderr, &recorders.gate(), options.until_ps);
+      progress.emplace(
+          stderr, &recorders.gate(), options.until_ps, ProgressLine::kRedrawInterval,
+          KnownShowLengthPs(executable.parent_path(), options.profile, !options.keys_ps.empty()));
       machine.AddObserver(&*progress);
     }
     recorders.Attach(machine);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <fstream>
+#include <string>
 
 #include "driver/part_sequence.h"
 #include "host/session/seek.h"
@@ -34,6 +36,20 @@ std::string FormatRealSeconds(double seconds) {
 
 }  // namespace
 
+std::optional<int64_t> KnownShowLengthPs(const std::filesystem::path& directory,
+                                         pc::CostProfileId profile, bool keys_scripted) {
+  if (keys_scripted) return std::nullopt;
+  std::ifstream in(directory / kShowLengthsFileName);
+  std::string name;
+  double seconds = 0;
+  while (in >> name >> seconds) {
+    if (name == pc::GetCostProfile(profile).name && seconds > 0) {
+      return static_cast<int64_t>(seconds * 1e6 + 0.5) * pc::kPsPerUs;
+    }
+  }
+  return std::nullopt;
+}
+
 void ShowEstimate::PartStarted(int, int64_t time_ps) {
   in_part_ = true;
   current_start_ps_ = time_ps;
@@ -46,7 +62,10 @@ void ShowEstimate::PartEnded(int order, int64_t time_ps) {
 }
 
 int64_t ShowEstimate::ExpectedEndPs(int64_t now_ps) const {
-  if (until_ps_) return *until_ps_;
+  if (until_ps_) return show_length_ps_ ? std::min(*until_ps_, *show_length_ps_) : *until_ps_;
+  // A table that no longer matches the program (a stale build) only makes the share stop
+  // short of 100 until the end.
+  if (show_length_ps_) return std::max(*show_length_ps_, now_ps);
   // Start-up belongs to the first part's share; the closing screen to the last one's.
   const int64_t mean_ps = parts_ended_ > 0 ? last_end_ps_ / parts_ended_ : kFirstGuessPartPs;
   const int remaining = std::max(0, part_count_ - parts_ended_ - (in_part_ ? 1 : 0));
@@ -96,11 +115,11 @@ std::string FormatProgress(const ProgressView& view, size_t width) {
 }
 
 ProgressLine::ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps,
-                           Clock::duration redraw_interval)
+                           Clock::duration redraw_interval, std::optional<int64_t> show_length_ps)
     : out_(out),
       redraw_interval_(redraw_interval),
       gate_(gate),
-      estimate_(static_cast<int>(PartSequence().size()), until_ps),
+      estimate_(static_cast<int>(PartSequence().size()), until_ps, show_length_ps),
       part_count_(static_cast<int>(PartSequence().size())),
       started_(Clock::now()),
       next_draw_(started_),
@@ -144,7 +163,8 @@ void ProgressLine::Draw(int64_t time_ps, Clock::time_point now) {
   view.part_name = part_name_;
   view.virtual_ps = time_ps;
   view.expected_end_ps = estimate_.ExpectedEndPs(time_ps);
-  view.percent = estimate_.Percent(time_ps);
+  shown_percent_ = std::max(shown_percent_, estimate_.Percent(time_ps));
+  view.percent = shown_percent_;
   view.exact = estimate_.exact();
   view.speed = speed_;
   if (speed_ > 0) {

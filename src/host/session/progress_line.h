@@ -1,30 +1,43 @@
 // The progress line on the terminal while a run records or runs headless: the part, the
 // virtual time, how far through the show, the speed against real time and the time left.
-// The show's length is not known before it has run (parts wait on their own timing), so
-// it is estimated from the part table: the parts not yet finished are expected to last as
-// long as the finished ones did on average (a first guess before any has finished). With
-// --until the run's length is known and the percentage is exact.
+// The show's length per cost profile is measured by the build (a headless run of each,
+// written to quirn-lengths.txt beside the program) and exact for a run without scripted
+// keys. Without that table it is estimated from the part table: the parts not yet finished
+// are expected to last as long as the finished ones did on average (a first guess before
+// any has finished). With --until the run's length is known and the percentage is exact.
+// The share shown never goes backwards.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "pc/cost_profile.h"
 #include "pc/observer.h"
 
 namespace host {
 
 class SeekGate;
 
+// The table's file name, beside the program.
+inline constexpr const char* kShowLengthsFileName = "quirn-lengths.txt";
+// The show's virtual length for profile from directory's table ("486 216.403379" lines of
+// profile name and seconds), when there is one and no keys are scripted (a key ends a part
+// early).
+std::optional<int64_t> KnownShowLengthPs(const std::filesystem::path& directory,
+                                         pc::CostProfileId profile, bool keys_scripted);
+
 class ShowEstimate {
  public:
   // Used for every part until the first one has finished.
   static constexpr int64_t kFirstGuessPartPs = 17 * 1'000'000'000'000LL;
 
-  ShowEstimate(int part_count, std::optional<int64_t> until_ps)
-      : part_count_(part_count), until_ps_(until_ps) {}
+  ShowEstimate(int part_count, std::optional<int64_t> until_ps,
+               std::optional<int64_t> show_length_ps = std::nullopt)
+      : part_count_(part_count), until_ps_(until_ps), show_length_ps_(show_length_ps) {}
 
   void PartStarted(int order, int64_t time_ps);
   void PartEnded(int order, int64_t time_ps);
@@ -32,11 +45,12 @@ class ShowEstimate {
   int64_t ExpectedEndPs(int64_t now_ps) const;
   // 0..100; below 100 until the run has ended.
   double Percent(int64_t now_ps) const;
-  bool exact() const { return until_ps_.has_value(); }
+  bool exact() const { return until_ps_.has_value() || show_length_ps_.has_value(); }
 
  private:
   int part_count_ = 0;
   std::optional<int64_t> until_ps_;
+  std::optional<int64_t> show_length_ps_;
   int parts_ended_ = 0;
   int64_t last_end_ps_ = 0;  // end of the newest finished part
   int64_t current_start_ps_ = 0;
@@ -71,7 +85,8 @@ class ProgressLine : public pc::MachineObserver {
   // out: a terminal. gate may be null (no seeking). A terminal that goes away (a write
   // fails: EIO, EPIPE) gets nothing more; the run goes on.
   ProgressLine(std::FILE* out, const SeekGate* gate, std::optional<int64_t> until_ps,
-               Clock::duration redraw_interval = kRedrawInterval);
+               Clock::duration redraw_interval = kRedrawInterval,
+               std::optional<int64_t> show_length_ps = std::nullopt);
 
   void OnFrameBoundary(int64_t time_ps) override;
   void OnDemoEvent(const pc::DemoEvent& event) override;
@@ -98,6 +113,7 @@ class ProgressLine : public pc::MachineObserver {
   Clock::time_point last_draw_;
   int64_t last_draw_ps_ = 0;
   double speed_ = 0;
+  double shown_percent_ = 0;  // the share never goes backwards
   bool drawn_ = false;
   bool failed_ = false;
 };

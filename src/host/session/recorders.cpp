@@ -2,9 +2,12 @@
 // it, written after it.
 #include "host/session/recorders.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "driver/part_sequence.h"
@@ -27,7 +30,51 @@ constexpr const char* kModuleFiles[] = {"quirn01.dat", "quirn02.dat", "quirn03.d
 #define QUIRN_DATA_FROM_BINDIR "../share/quirn"
 #endif
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string SummaryLine(const std::filesystem::path& file, int64_t duration_ps, double real_s) {
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(file, error);
+  char text[512];
+  const double seconds = static_cast<double>(duration_ps) / static_cast<double>(pc::kPsPerSecond);
+  std::string speed;
+  if (real_s > 0) {
+    char value[32];
+    std::snprintf(value, sizeof value, ", %.1fx real time", seconds / real_s);
+    speed = value;
+  }
+  std::snprintf(text, sizeof text, "quirn: wrote %s (%.1f MB, %s%s)", file.c_str(),
+                error ? 0.0 : static_cast<double>(size) / 1e6, FormatClock(duration_ps).c_str(),
+                speed.c_str());
+  return text;
+}
+
+std::vector<std::string> MissingModuleFiles(const std::filesystem::path& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+    if (entry.is_regular_file(error)) names.push_back(entry.path().filename().string());
+  }
+  std::vector<std::string> missing;
+  for (const char* wanted : kModuleFiles) {
+    const bool found = std::any_of(names.begin(), names.end(), [wanted](const std::string& name) {
+      return SameNameIgnoringCase(name, wanted);
+    });
+    if (!found) missing.emplace_back(wanted);
+  }
+  return missing;
+}
 
 std::optional<std::filesystem::path> RunningExecutable() {
   std::error_code error;
@@ -94,18 +141,21 @@ void RunLimit::OnFrameBoundary(int64_t time_ps) {
   if (time_ps >= until_ps_) machine_.RequestStop(0);
 }
 
-void Recorders::ShowProgress(std::FILE* out) {
+void Recorders::ShowProgress(std::FILE* out, std::optional<int64_t> show_length_ps) {
   progress_out_ = out;
+  show_length_ps_ = show_length_ps;
 }
 
 void Recorders::Attach(pc::Machine& machine) {
+  started_ = std::chrono::steady_clock::now();
   // The timeline and the progress line follow the whole run, seeking included.
   if (options_.timeline_file) {
     timeline_ = std::make_unique<TimelineRecorder>(pc::GetCostProfile(options_.profile).name);
     machine.AddObserver(timeline_.get());
   }
   if (progress_out_ != nullptr) {
-    progress_ = std::make_unique<ProgressLine>(progress_out_, &gate_, options_.until_ps);
+    progress_ = std::make_unique<ProgressLine>(progress_out_, &gate_, options_.until_ps,
+                                               ProgressLine::kRedrawInterval, show_length_ps_);
     machine.AddObserver(progress_.get());
   }
   if (options_.wav_file) {
@@ -195,10 +245,15 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
       ok = false;
     }
   }
+  const double real_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  const int64_t watched_ps = end_ps - gate_.start_ps();
   if (wav_) {
     if (!wav_->Finish()) {
       std::fprintf(stderr, "%s\n", wav_->error().c_str());
       ok = false;
+    } else if (watched && progress_) {
+      std::fprintf(stderr, "%s\n", SummaryLine(*options_.wav_file, watched_ps, real_s).c_str());
     } else if (!watched) {
       // An empty file from a run that never reached the seek point would pass for a result.
       std::error_code code;
@@ -209,6 +264,8 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
     if (watched && !video_->Finish()) {
       std::fprintf(stderr, "%s\n", video_->error().c_str());
       ok = false;
+    } else if (watched && progress_) {
+      std::fprintf(stderr, "%s\n", SummaryLine(*options_.record_file, watched_ps, real_s).c_str());
     }
     if (watched && video_->refitted_frames() > 0) {
       const unsigned long long count = video_->refitted_frames();

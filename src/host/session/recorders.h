@@ -4,11 +4,13 @@
 // written out when the run ends.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/audio/audio_sinks.h"
 #include "host/audio/gus_low_pass.h"
@@ -37,6 +39,14 @@ int LocalClockSeconds();
 // (BIN/../share/quirn beside an installed program) when one is there, else beside it.
 std::filesystem::path ProgramDataDirectory(const std::filesystem::path& executable);
 
+// "quirn: wrote FILE (12.3 MB, 3:36.4, 41.0x real time)": a finished recording or WAV on a
+// terminal, its size, the virtual time it holds and the run's speed.
+std::string SummaryLine(const std::filesystem::path& file, int64_t duration_ps, double real_s);
+
+// The module files the show plays, looked for beside the program (DOS matches names without
+// regard to case). Those not found, in order; the show still runs (those parts are silent).
+std::vector<std::string> MissingModuleFiles(const std::filesystem::path& directory);
+
 // The machine for this run: profile and clock from the options (default_clock_s without
 // --clock), the program's file and its data directory for DOS.
 pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesystem::path& executable,
@@ -64,7 +74,8 @@ class Recorders {
   explicit Recorders(const Options& options) : options_(options), gate_(options.from_part) {}
 
   // The progress line on out (a terminal) during the run.
-  void ShowProgress(std::FILE* out);
+  // show_length_ps: the show's known length (KnownShowLengthPs), if any.
+  void ShowProgress(std::FILE* out, std::optional<int64_t> show_length_ps = std::nullopt);
   // Where watching starts: the window adds its sound feed here and asks it before it
   // presents a frame.
   SeekGate& gate() { return gate_; }
@@ -89,6 +100,8 @@ class Recorders {
   std::unique_ptr<RunLimit> limit_;
   std::unique_ptr<ProgressLine> progress_;
   std::FILE* progress_out_ = nullptr;
+  std::optional<int64_t> show_length_ps_;
+  std::chrono::steady_clock::time_point started_{};  // for the summary's speed
   size_t shots_before_start_ = 0;  // --at times before the seek point: not written
 };
 

@@ -72,6 +72,11 @@ void SeekGate::OnDemoEvent(const pc::DemoEvent& event) {
   for (size_t i = 0; i < watcher_count_; ++i) watchers_[i].observer->OnDemoEvent(event);
 }
 
+void SeekGate::OnMusicRow(const pc::MusicRow& row) {
+  if (!open_) return;
+  for (size_t i = 0; i < watcher_count_; ++i) watchers_[i].observer->OnMusicRow(row);
+}
+
 void SeekGate::OnAudio(const pc::AudioBlock& block) {
   if (!open_ || block.rate_hz <= 0 || block.frame_count == 0) return;
   pc::AudioBlock watched = block;

@@ -43,6 +43,7 @@ class SeekGate : public pc::MachineObserver {
   void OnFrame(const pc::Frame& frame) override;
   void OnFrameBoundary(int64_t time_ps) override;
   void OnDemoEvent(const pc::DemoEvent& event) override;
+  void OnMusicRow(const pc::MusicRow& row) override;
   void OnAudio(const pc::AudioBlock& block) override;
 
   static constexpr size_t kMaxWatchers = 8;

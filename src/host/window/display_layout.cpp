@@ -133,6 +133,17 @@ PictureSize OpeningWindowSize(Aspect aspect, int scale) {
   return {base.width * scale, base.height * scale};
 }
 
+int FittingScale(Aspect aspect, int scale, int usable_width, int usable_height) {
+  if (usable_width <= 0 || usable_height <= 0) return scale;
+  const PictureSize base = MinimumWindowSize(aspect);
+  int fitting = scale;
+  while (fitting > 1 && (base.width * fitting + kDecorationWidth > usable_width ||
+                         base.height * fitting + kDecorationHeight > usable_height)) {
+    --fitting;
+  }
+  return fitting;
+}
+
 PictureSize MinimumWindowSize(Aspect aspect) {
   return aspect == Aspect::kFourThree ? kFourThreeBase : kOpeningSquareBase;
 }

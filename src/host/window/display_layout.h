@@ -34,6 +34,12 @@ PictureSize BaseSize(Aspect aspect, int frame_width, int frame_height);
 // The window's size when it opens, in window units: scale x 320 by scale x 240 at 4:3; with
 // square pixels scale x 320 by scale x 200, the 256-colour mode the show opens with.
 PictureSize OpeningWindowSize(Aspect aspect, int scale);
+// The opening size fitted to the screen: the largest scale up to the one asked for whose
+// window, with room for the title bar and borders (kDecoration*), fits in the usable
+// bounds (the desktop without panels); 1 when not even that fits. usable_* 0: no limit.
+constexpr int kDecorationWidth = 16;
+constexpr int kDecorationHeight = 48;
+int FittingScale(Aspect aspect, int scale, int usable_width, int usable_height);
 // The smallest window: the 1x picture of the opening mode.
 PictureSize MinimumWindowSize(Aspect aspect);
 

@@ -62,6 +62,9 @@ void GlPresenter::BindQuad() {
 void GlPresenter::Release() {
   if (gl_.DeleteProgram == nullptr) return;
   if (texture_ != 0) gl_.DeleteTextures(1, &texture_);
+  if (overlay_texture_ != 0) gl_.DeleteTextures(1, &overlay_texture_);
+  overlay_texture_ = 0;
+  overlay_width_ = overlay_height_ = 0;
   if (quad_buffer_ != 0) gl_.DeleteBuffers(1, &quad_buffer_);
   if (vertex_array_ != 0) gl_.DeleteVertexArrays(1, &vertex_array_);
   if (program_ != 0) gl_.DeleteProgram(program_);
@@ -113,6 +116,60 @@ bool GlPresenter::Upload(const pc::Frame& frame) {
                     GL_UNSIGNED_INT_8_8_8_8_REV, frame.pixels.data());
   has_frame_ = true;
   return true;
+}
+
+void GlPresenter::DrawOverlay(const OverlayImage& image, int output_width, int output_height) {
+  const int width = std::min(image.width, output_width);
+  const int height = std::min(image.height, output_height);
+  if (program_ == 0 || width <= 0 || height <= 0) return;
+  const int gl_y = output_height - height;  // GL counts rows from the bottom
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  overlay_rows_.resize(count);
+  overlay_pixels_.resize(count);
+  gl_.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl_.ReadPixels(0, gl_y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 overlay_rows_.data());
+  // Read back bottom row first; the texture, like a frame, holds the top row first.
+  for (int row = 0; row < height; ++row) {
+    std::copy_n(&overlay_rows_[static_cast<size_t>(height - 1 - row) * width], width,
+                &overlay_pixels_[static_cast<size_t>(row) * width]);
+  }
+  BlendOverlay(image, overlay_pixels_.data(), width, width, height, 0, 0);
+  gl_.ActiveTexture(GL_TEXTURE0);
+  if (overlay_texture_ == 0 || overlay_width_ != width || overlay_height_ != height) {
+    if (overlay_texture_ != 0) gl_.DeleteTextures(1, &overlay_texture_);
+    gl_.GenTextures(1, &overlay_texture_);
+    gl_.BindTexture(GL_TEXTURE_2D, overlay_texture_);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA,
+                   GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+    overlay_width_ = width;
+    overlay_height_ = height;
+  }
+  gl_.BindTexture(GL_TEXTURE_2D, overlay_texture_);
+  gl_.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                    overlay_pixels_.data());
+  // One texel per pixel: the sharp program copies it as it is.
+  gl_.Viewport(0, gl_y, width, height);
+  gl_.UseProgram(program_);
+  gl_.Uniform2f(uniforms_.source_size, static_cast<float>(width), static_cast<float>(height));
+  gl_.Uniform2f(uniforms_.pixels_per_texel, 1.0f, 1.0f);
+  gl_.Uniform2f(uniforms_.seam_region, 0.0f, 0.0f);
+  if (filter_ == Filter::kCrt) {
+    gl_.Uniform1f(uniforms_.line_count, static_cast<float>(height));
+    gl_.Uniform1f(uniforms_.scanline_strength, 0.0f);
+  }
+  if (profile_ == GlProfile::kCore33) {
+    gl_.BindVertexArray(vertex_array_);
+  } else {
+    BindQuad();
+  }
+  gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  gl_.BindTexture(GL_TEXTURE_2D, texture_);
 }
 
 void GlPresenter::Draw(int output_width, int output_height, const DisplayLayout& layout) {

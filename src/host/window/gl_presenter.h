@@ -3,12 +3,15 @@
 // program and the picture quad. Needs its context current for every call.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/cli/options.h"
 #include "host/window/display_layout.h"
 #include "host/window/gl_context.h"
 #include "host/window/gl_functions.h"
+#include "host/window/overlay.h"
 #include "pc/observer.h"
 
 namespace host {
@@ -30,6 +33,11 @@ class GlPresenter {
   // framebuffer, output_width x output_height, with black around it.
   void Draw(int output_width, int output_height, const DisplayLayout& layout);
 
+  // Blends image over the top left of what Draw left in the bound framebuffer: the region
+  // is read back, blended on the CPU and drawn again 1:1 from a texture of its own (a
+  // viewer's aid drawn at most once per frame, so the read-back costs little).
+  void DrawOverlay(const OverlayImage& image, int output_width, int output_height);
+
   bool has_frame() const { return has_frame_; }
   int frame_width() const { return texture_width_; }
   int frame_height() const { return texture_height_; }
@@ -49,6 +57,9 @@ class GlPresenter {
   Filter filter_ = Filter::kSharp;
   GLuint program_ = 0;
   GLuint texture_ = 0;
+  GLuint overlay_texture_ = 0;
+  int overlay_width_ = 0, overlay_height_ = 0;
+  std::vector<uint32_t> overlay_pixels_, overlay_rows_;
   GLuint quad_buffer_ = 0;
   GLuint vertex_array_ = 0;  // core profile only
   Uniforms uniforms_;

@@ -37,7 +37,16 @@ WallClockPacer::Clock::time_point WallClockPacer::DueAt(int64_t time_ps, Clock::
 void SessionControls::WaitWhilePaused() const {
   for (;;) {
     const uint32_t seen = changes_.load(std::memory_order_acquire);
-    if (!paused() || stop()) return;
+    if (!paused() || stop() || restart()) return;
+    changes_.wait(seen, std::memory_order_acquire);
+  }
+}
+
+bool SessionControls::WaitForRestart() const {
+  for (;;) {
+    const uint32_t seen = changes_.load(std::memory_order_acquire);
+    if (stop()) return false;
+    if (restart()) return true;
     changes_.wait(seen, std::memory_order_acquire);
   }
 }
@@ -77,11 +86,18 @@ void WindowLink::Publish(const pc::Frame& frame) {
   slot.end_ps = frame.end_ps;
   slot.number = frame.number;
   frames_.Publish();
+  published_ = true;
   if (on_publish_) on_publish_();
 }
 
-void WindowLink::StopIfAsked() const {
-  if (controls_.stop()) machine_.RequestStop(0);
+// Where the window host ends a run: the window is closing, or a seek starts a new run.
+void WindowLink::StopIfAsked() {
+  if (controls_.stop()) {
+    machine_.RequestStop(0);
+  } else if (controls_.restart()) {
+    restarting_ = true;
+    machine_.RequestStop(0);
+  }
 }
 
 void WindowLink::FallBackToWallClock(int64_t time_ps) {
@@ -101,7 +117,14 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
   }
   StopIfAsked();
   if (!watching) return;
+  tracker_.OnFrameBoundary(time_ps, rendered_);
+  rendered_ = false;
+  if (status_ != nullptr) {
+    tracker_.CopyTo(status_->back());
+    status_->Publish();
+  }
   if (!pacing_) {
+    if (on_watching_) on_watching_();
     pacing_ = true;
     // Watching starts here: from now on virtual time runs with the wall clock.
     if (gate_ != nullptr && gate_->start_ps() > 0) pacer_.Start(time_ps, Clock::now());
@@ -113,7 +136,8 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
     feed_->Flush();
     if (audio_pacing_) FallBackToWallClock(time_ps);
   }
-  if (controls_.paused()) Pause(time_ps);
+  // A run that starts paused (a seek while paused) shows its first frame before it stops.
+  if (controls_.paused() && (published_ || !first_frame_before_pause_)) Pause(time_ps);
   if (controls_.fast_forward()) {
     if (!fast_forwarding_) {
       // Nothing is queued while fast-forwarding, and what was queued goes, so that the
@@ -123,7 +147,10 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
         feed_->set_muted(true);
         feed_->Flush();
       }
+      fast_start_ps_ = time_ps;
+      fast_pacer_.Start(0, Clock::now());
     }
+    PaceFastForward(time_ps);
     return;
   }
   if (fast_forwarding_) {
@@ -137,6 +164,13 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
     PaceByWallClock(time_ps);
   }
   StopIfAsked();
+}
+
+void WindowLink::PaceFastForward(int64_t time_ps) {
+  // A fixed rate, so that a tap moves the show by a predictable step; a host that cannot
+  // keep up simply runs as fast as it can (the pacer re-anchors instead of racing).
+  const int64_t scaled_ps = (time_ps - fast_start_ps_) / kFastForwardRate;
+  std::this_thread::sleep_until(fast_pacer_.DueAt(scaled_ps, Clock::now()));
 }
 
 void WindowLink::Pause(int64_t time_ps) {
@@ -177,7 +211,7 @@ void WindowLink::PaceByAudio(int64_t time_ps) {
     }
     // The window's requests are handled at this boundary's end or the next one.
     if (controls_.stop() || controls_.paused() || controls_.fast_forward() ||
-        controls_.audio_lost()) {
+        controls_.audio_lost() || controls_.restart()) {
       return;
     }
   }
@@ -186,7 +220,34 @@ void WindowLink::PaceByAudio(int64_t time_ps) {
 void MachineThread::Start(std::function<void()> on_publish) {
   // Room for the largest scan-out (720x480) in every slot, so publishing never allocates.
   for (pc::Frame& slot : frames_.slots()) slot.pixels.reserve(720 * 480);
-  thread_ = std::thread([this, on_publish = std::move(on_publish)] { Run(on_publish); });
+  thread_ = std::thread([this, on_publish = std::move(on_publish)] { Loop(on_publish); });
+}
+
+void MachineThread::Seek(int from_part) {
+  seek_part_.store(from_part, std::memory_order_release);
+  seeking_.store(true, std::memory_order_release);
+  controls_.SetRestart(true);
+}
+
+void MachineThread::Loop(const std::function<void()>& on_publish) {
+  Options options = options_;
+  for (;;) {
+    if (!Run(options, on_publish)) {
+      // Over (or stopped): the last screen stays until the window closes or a seek.
+      if (!controls_.WaitForRestart()) return;
+    }
+    // Cleared before the part is read: a seek asked for after this starts yet another run.
+    controls_.SetRestart(false);
+    options = options_;
+    options.from_part = seek_part_.load(std::memory_order_acquire);
+    // Files follow the viewer's first run from power-on; a seek's run only shows.
+    options.frames_dir.reset();
+    options.at_ps.clear();
+    options.every = 0;
+    options.timeline_file.reset();
+    options.wav_file.reset();
+    options.record_file.reset();
+  }
 }
 
 void MachineThread::Stop() {
@@ -194,11 +255,14 @@ void MachineThread::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-void MachineThread::Run(std::function<void()> on_publish) {
-  Recorders recorders(options_);
+bool MachineThread::Run(const Options& options, const std::function<void()>& on_publish) {
+  Recorders recorders(options);
   // A recording alongside the window shows its progress on the terminal.
-  if (options_.record_file && isatty(STDERR_FILENO)) recorders.ShowProgress(stderr);
-  pc::Machine machine(MakeMachineConfig(options_, executable_, LocalClockSeconds()));
+  if (options.record_file && isatty(STDERR_FILENO)) {
+    recorders.ShowProgress(stderr, KnownShowLengthPs(executable_.parent_path(), options.profile,
+                                                     !options.keys_ps.empty()));
+  }
+  pc::Machine machine(MakeMachineConfig(options, executable_, LocalClockSeconds()));
   std::unique_ptr<AudioFeed> feed;
   if (audio_) {
     // The sound is heard from the seek point on, like the picture. After silence it starts
@@ -212,17 +276,32 @@ void MachineThread::Run(std::function<void()> on_publish) {
   // After the gate, so that the boundary at which it opens is the first one paced.
   WindowLink link(machine, frames_, keys_, controls_, &recorders.gate());
   if (feed) link.UseAudio(feed.get(), audio_->playout, audio_->latency);
-  link.OnPublish(std::move(on_publish));
+  link.OnPublish(on_publish);
+  link.PublishStatus(status_);
+  // A seek's run (the first run never is one).
+  if (seeking_.load(std::memory_order_acquire)) link.ShowFirstFrameBeforePause();
+  link.OnWatching([this] {
+    if (controls_.restart()) return;
+    finished_.store(false, std::memory_order_release);
+    seeking_.store(false, std::memory_order_release);
+  });
   machine.AddObserver(&link);
   link.Start();
   int exit_code = driver::RunProgram(machine);
   machine.RemoveObserver(&link);
   if (feed) recorders.gate().RemoveWatcher(feed.get());
+  // A seek: what this run left in the sound ring goes (faded); the next run's picture
+  // replaces this one's when it is watched.
+  if (link.restarting()) {
+    if (feed) feed->Flush();
+    return true;
+  }
   // What stays on screen: the display as the program left it.
   link.Publish(machine.vga().RenderNow());
   if (!recorders.Finish(machine, exit_code)) exit_code = kOutputFailedExitCode;
   exit_code_.store(exit_code, std::memory_order_release);
   finished_.store(true, std::memory_order_release);
+  return false;
 }
 
 }  // namespace host

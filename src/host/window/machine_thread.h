@@ -19,6 +19,7 @@
 #include "host/cli/options.h"
 #include "host/window/key_map.h"
 #include "host/window/triple_buffer.h"
+#include "host/window/viewer_status.h"
 #include "pc/observer.h"
 
 namespace pc {
@@ -31,6 +32,7 @@ class AudioFeed;
 class SeekGate;
 
 using FrameBuffer = TripleBuffer<pc::Frame>;
+using StatusBuffer = TripleBuffer<ViewerStatus>;
 using KeyRing = SpscRing<PcKey, 64>;
 
 // Keeps virtual time in step with the wall clock: a frame boundary at virtual time t waits
@@ -67,13 +69,18 @@ class SessionControls {
   void SetFastForward(bool fast_forward) { Set(fast_forward_, fast_forward); }
   // The sound device failed: pace by the wall clock from now on.
   void SetAudioLost() { Set(audio_lost_, true); }
+  // A seek: the running program ends at its next frame boundary and a new one starts.
+  void SetRestart(bool restart) { Set(restart_, restart); }
 
   bool stop() const { return stop_.load(std::memory_order_acquire); }
   bool paused() const { return paused_.load(std::memory_order_acquire); }
   bool fast_forward() const { return fast_forward_.load(std::memory_order_acquire); }
   bool audio_lost() const { return audio_lost_.load(std::memory_order_acquire); }
-  // Blocks while paused and not asked to stop.
+  bool restart() const { return restart_.load(std::memory_order_acquire); }
+  // Blocks while paused and not asked to stop or to restart.
   void WaitWhilePaused() const;
+  // Blocks until asked to stop (false) or to restart (true).
+  bool WaitForRestart() const;
 
  private:
   void Set(std::atomic<bool>& flag, bool value) {
@@ -86,6 +93,7 @@ class SessionControls {
   std::atomic<bool> paused_{false};
   std::atomic<bool> fast_forward_{false};
   std::atomic<bool> audio_lost_{false};
+  std::atomic<bool> restart_{false};
   std::atomic<uint32_t> changes_{0};
 };
 
@@ -106,6 +114,8 @@ class WindowLink : public pc::MachineObserver {
  public:
   // How often the window gets a frame while fast-forwarding: about a display's refresh.
   static constexpr auto kFastForwardFrameInterval = std::chrono::milliseconds(16);
+  // Virtual seconds per wall second while fast-forwarding (as far as the host keeps up).
+  static constexpr int kFastForwardRate = 8;
   // Without sound, a frame that starts this late is not rendered for the window.
   static constexpr auto kLateFrame = std::chrono::milliseconds(40);
 
@@ -117,12 +127,25 @@ class WindowLink : public pc::MachineObserver {
   void UseAudio(AudioFeed* feed, Playout* playout, const AudioLatency& latency);
   // Called after each frame handed to the window (to wake its loop).
   void OnPublish(std::function<void()> callback) { on_publish_ = std::move(callback); }
+  // The part, time and music for the title and the on-screen display, at each boundary.
+  void PublishStatus(StatusBuffer* status) { status_ = status; }
+  // Called at the first watched frame boundary.
+  void OnWatching(std::function<void()> callback) { on_watching_ = std::move(callback); }
+  // A run started by a seek while paused shows its first frame before it holds.
+  void ShowFirstFrameBeforePause() { first_frame_before_pause_ = true; }
+  // True when the run ended for a seek.
+  bool restarting() const { return restarting_; }
 
   // The program starts now, at virtual time 0.
   void Start() { pacer_.Start(0, WallClockPacer::Clock::now()); }
   bool WantsFrame(int64_t start_ps, int64_t end_ps) override;
-  void OnFrame(const pc::Frame& frame) override { Publish(frame); }
+  void OnFrame(const pc::Frame& frame) override {
+    rendered_ = true;
+    Publish(frame);
+  }
   void OnFrameBoundary(int64_t time_ps) override;
+  void OnDemoEvent(const pc::DemoEvent& event) override { tracker_.OnDemoEvent(event); }
+  void OnMusicRow(const pc::MusicRow& row) override { tracker_.OnMusicRow(row); }
   void Publish(const pc::Frame& frame);
 
   // True while the sound device sets the pace (for tests and the README's table).
@@ -134,7 +157,8 @@ class WindowLink : public pc::MachineObserver {
   void PaceByWallClock(int64_t time_ps);
   void PaceByAudio(int64_t time_ps);
   void Pause(int64_t time_ps);
-  void StopIfAsked() const;
+  void PaceFastForward(int64_t time_ps);
+  void StopIfAsked();
 
   pc::Machine& machine_;
   FrameBuffer& frames_;
@@ -150,7 +174,16 @@ class WindowLink : public pc::MachineObserver {
   bool fast_forwarding_ = false;
   bool audio_given_up_ = false;  // the device went away: no sound for the rest of the run
   WallClockPacer pacer_;
+  WallClockPacer fast_pacer_;  // counts virtual time divided by kFastForwardRate
+  int64_t fast_start_ps_ = 0;
   WallClockPacer::Clock::time_point last_sampled_{};
+  StatusBuffer* status_ = nullptr;
+  ViewerStatusTracker tracker_;
+  bool rendered_ = false;  // a frame was handed over since the last boundary
+  std::function<void()> on_watching_;
+  bool restarting_ = false;
+  bool published_ = false;  // the window has had a frame of this run
+  bool first_frame_before_pause_ = false;
 };
 
 class MachineThread {
@@ -158,12 +191,14 @@ class MachineThread {
   // With audio, the card's output is resampled into the device's ring and the device paces
   // the machine.
   MachineThread(const Options& options, std::filesystem::path executable, FrameBuffer& frames,
-                KeyRing& keys, std::optional<DeviceAudio> audio = std::nullopt)
+                KeyRing& keys, std::optional<DeviceAudio> audio = std::nullopt,
+                StatusBuffer* status = nullptr)
       : options_(options),
         executable_(std::move(executable)),
         frames_(frames),
         keys_(keys),
-        audio_(audio) {}
+        audio_(audio),
+        status_(status) {}
   ~MachineThread() { Stop(); }
   MachineThread(const MachineThread&) = delete;
   MachineThread& operator=(const MachineThread&) = delete;
@@ -172,21 +207,34 @@ class MachineThread {
   void Start(std::function<void()> on_publish = {});
   // Asks the program to end at its next frame boundary and waits for the thread.
   void Stop();
+  // Ends the running program at its next frame boundary (or after its end) and runs it
+  // again from power-on to part from_part (0: power-on), unseen, as --from does; the window
+  // keeps its last picture meanwhile. A later seek replaces one still on its way.
+  void Seek(int from_part);
+  // True from Seek until the new run is watched.
+  bool seeking() const { return seeking_.load(std::memory_order_acquire); }
   SessionControls& controls() { return controls_; }
   // True once the program has ended by itself (or was stopped) and its last screen is in
   // the frame buffer.
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
+  bool finished() const {
+    return finished_.load(std::memory_order_acquire) && !seeking_.load(std::memory_order_acquire);
+  }
   // Valid once finished().
   int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
 
  private:
-  void Run(std::function<void()> on_publish);
+  void Loop(const std::function<void()>& on_publish);
+  // One program run; true when it ended for a seek.
+  bool Run(const Options& options, const std::function<void()>& on_publish);
 
   const Options& options_;
   std::filesystem::path executable_;
   FrameBuffer& frames_;
   KeyRing& keys_;
   std::optional<DeviceAudio> audio_;
+  StatusBuffer* status_ = nullptr;
+  std::atomic<int> seek_part_{0};
+  std::atomic<bool> seeking_{false};
   std::thread thread_;
   SessionControls controls_;
   std::atomic<bool> finished_{false};

@@ -68,11 +68,22 @@ bool VideoOutput::MakeWindow(const Options& options, bool with_gl, std::string& 
     SetGlFramebufferAttributes();
     flags |= SDL_WINDOW_OPENGL;
   }
-  const PictureSize size = OpeningWindowSize(options.aspect, options.scale);
+  // The window opens on the screen: as large as asked for while it fits the desktop's
+  // usable area with its decorations, centred in that area.
+  SDL_Rect usable{};
+  const bool has_bounds = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  const int scale =
+      has_bounds ? FittingScale(options.aspect, options.scale, usable.w, usable.h) : options.scale;
+  const PictureSize size = OpeningWindowSize(options.aspect, scale);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (has_bounds) {
+    x = usable.x + std::max(0, (usable.w - size.width) / 2);
+    const int title_bar = kDecorationHeight - kDecorationWidth / 2;
+    y = usable.y + title_bar + std::max(0, (usable.h - size.height - kDecorationHeight) / 2);
+  }
   {
     const LibraryAllocationsKept kept;
-    window_ = SDL_CreateWindow("Quirn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
-                               size.height, flags);
+    window_ = SDL_CreateWindow("Quirn", x, y, size.width, size.height, flags);
   }
   if (window_ == nullptr) {
     error = SDL_GetError();
@@ -120,6 +131,7 @@ void VideoOutput::DrawGl() {
   presenter_.Draw(
       output_width, output_height,
       LayoutFor(output_width, output_height, presenter_.frame_width(), presenter_.frame_height()));
+  if (overlay_ != nullptr) presenter_.DrawOverlay(*overlay_, output_width, output_height);
   SDL_GL_SwapWindow(window_);
 }
 
@@ -157,6 +169,10 @@ void VideoOutput::DrawOnSurface() {
                          static_cast<size_t>(layout.y) * pitch + layout.x;
       ScaleWithTaps(shown_pixels_.data(), shown_width_, column_taps_, row_taps_, origin, pitch,
                     row_a_, row_b_);
+      if (overlay_ != nullptr) {
+        BlendOverlay(*overlay_, static_cast<uint32_t*>(surface->pixels), pitch, surface->w,
+                     surface->h, 0, 0);
+      }
       if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
       if (staging_ == nullptr || staging_->w != layout.width || staging_->h != layout.height) {
@@ -168,6 +184,11 @@ void VideoOutput::DrawOnSurface() {
         ScaleWithTaps(shown_pixels_.data(), shown_width_, column_taps_, row_taps_,
                       static_cast<uint32_t*>(staging_->pixels),
                       staging_->pitch / static_cast<int>(sizeof(uint32_t)), row_a_, row_b_);
+        if (overlay_ != nullptr) {
+          BlendOverlay(*overlay_, static_cast<uint32_t*>(staging_->pixels),
+                       staging_->pitch / static_cast<int>(sizeof(uint32_t)), staging_->w,
+                       staging_->h, -layout.x, -layout.y);
+        }
         SDL_Rect picture{layout.x, layout.y, layout.width, layout.height};
         SDL_BlitSurface(staging_, nullptr, surface, &picture);
       }
@@ -193,20 +214,21 @@ void VideoOutput::RememberShown(const pc::Frame& frame) {
   shown_height_ = frame.height;
 }
 
-void VideoOutput::Show(const pc::Frame& frame) {
+bool VideoOutput::Show(const pc::Frame& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
-    return;
+    return false;
   }
-  if (RepeatsShown(frame)) return;
+  if (RepeatsShown(frame)) return false;
   if (uses_gl_) {
-    if (!presenter_.Upload(frame)) return;
+    if (!presenter_.Upload(frame)) return false;
     RememberShown(frame);
     DrawGl();
   } else {
     RememberShown(frame);
     DrawOnSurface();
   }
+  return true;
 }
 
 void VideoOutput::Redraw(const pc::Frame* frame) {
@@ -219,6 +241,21 @@ void VideoOutput::Redraw(const pc::Frame* frame) {
   } else {
     DrawOnSurface();
   }
+}
+
+void VideoOutput::SetOverlay(const OverlayImage* overlay) {
+  overlay_ = overlay;
+}
+
+PictureSize VideoOutput::OutputSize() const {
+  int width = 0, height = 0;
+  if (uses_gl_) {
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+  } else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    width = surface->w;
+    height = surface->h;
+  }
+  return {width, height};
 }
 
 void VideoOutput::OnRenderReset(bool /*device_lost*/) {

@@ -15,6 +15,7 @@
 #include "host/window/display_layout.h"
 #include "host/window/gl_context.h"
 #include "host/window/gl_presenter.h"
+#include "host/window/overlay.h"
 #include "pc/observer.h"
 
 namespace host {
@@ -31,9 +32,15 @@ class VideoOutput {
   bool Open(const Options& options, std::string& error);
   // Uploads frame and draws it; with vsync the swap waits for the display's refresh. A frame
   // whose pixels repeat the picture on screen is not drawn again.
-  void Show(const pc::Frame& frame);
+  // False when nothing was drawn (a repeat, or a frame without pixels).
+  bool Show(const pc::Frame& frame);
   // Draws the last frame again (after a resize or an expose); frame is the last one shown.
   void Redraw(const pc::Frame* frame);
+  // The on-screen display drawn over the picture from the next draw on (null: none); it is
+  // drawn in drawable pixels at the top left. Not owned.
+  void SetOverlay(const OverlayImage* overlay);
+  // The drawable's size in pixels, for drawing the overlay.
+  PictureSize OutputSize() const;
   // SDL renderer events; neither the OpenGL picture nor the window surface loses anything.
   void OnRenderReset(bool device_lost);
   void ToggleFullscreen();
@@ -78,6 +85,7 @@ class VideoOutput {
   int taps_frame_width_ = 0, taps_frame_height_ = 0;
   int taps_picture_width_ = 0, taps_picture_height_ = 0;
   SDL_Surface* staging_ = nullptr;
+  const OverlayImage* overlay_ = nullptr;
 };
 
 }  // namespace host

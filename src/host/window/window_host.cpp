@@ -17,16 +17,20 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "driver/part_sequence.h"
 #include "host/audio/audio_output.h"
 #include "host/session/stop_signals.h"
 #include "host/window/key_map.h"
 #include "host/window/machine_thread.h"
 #include "host/window/screenshot.h"
 #include "host/window/video_output.h"
+#include "host/window/viewer_status.h"
+#include "pc/cost_profile.h"
 
 namespace host {
 namespace {
@@ -46,10 +50,29 @@ KeyModifiers ModifiersOf(Uint16 mod) {
   return modifiers;
 }
 
-// The host's own keys: they steer the window and the machine, never the demo.
-bool IsHostKey(SDL_Scancode scancode) {
-  return scancode == SDL_SCANCODE_TAB || scancode == SDL_SCANCODE_PAUSE ||
-         scancode == SDL_SCANCODE_F12;
+// The host's own keys: they steer the window and the machine, never the demo. Any key ends
+// most parts, so these are the keys taken from the demo: Tab, Pause and P, F1, F12, Page Up,
+// Page Down, Home, Ctrl+Q.
+bool IsHostKey(const SDL_Keysym& key) {
+  switch (key.scancode) {
+    case SDL_SCANCODE_TAB:
+    case SDL_SCANCODE_PAUSE:
+    case SDL_SCANCODE_P:
+    case SDL_SCANCODE_F1:
+    case SDL_SCANCODE_F12:
+    case SDL_SCANCODE_PAGEDOWN:
+    case SDL_SCANCODE_PAGEUP:
+    case SDL_SCANCODE_HOME:
+      return true;
+    case SDL_SCANCODE_Q:
+      return (key.mod & KMOD_CTRL) != 0;
+    default:
+      return false;
+  }
+}
+
+bool WritesFiles(const Options& options) {
+  return options.frames_dir || options.timeline_file || options.wav_file || options.record_file;
 }
 
 bool IsFullscreenToggle(const SDL_Keysym& key) {
@@ -95,7 +118,8 @@ class WindowSession {
       return 1;
     }
     std::optional<DeviceAudio> audio = OpenAudio();
-    machine_ = std::make_unique<MachineThread>(options_, executable_, frames_, keys_, audio);
+    machine_ =
+        std::make_unique<MachineThread>(options_, executable_, frames_, keys_, audio, &status_);
     machine_->Start([this] { WakeForFrame(); });
     while (!quit_) {
       if (StopSignalled()) {
@@ -108,14 +132,20 @@ class WindowSession {
         Handle(event);
         while (!quit_ && SDL_PollEvent(&event) != 0) Handle(event);
       }
+      const bool status_changed = status_.Fetch();
+      if (status_changed) UpdateTitle();
+      if (overlay_on_ && (status_changed || redraw_)) DrawOverlayImage();
       if (frames_.Fetch()) {
         shown_ = &frames_.front();
-        video_.Show(*shown_);
+        // A repeated picture is not drawn again; a changed overlay is.
+        if (!video_.Show(*shown_) && overlay_on_ && status_changed) video_.Redraw(shown_);
         redraw_ = false;
-      } else if (redraw_) {
+      } else if (redraw_ || (overlay_on_ && status_changed)) {
         video_.Redraw(shown_);
         redraw_ = false;
       }
+      // A seek asked for after the end brings the show back.
+      if (program_over_ && !machine_->finished()) program_over_ = false;
       if (!program_over_ && machine_->finished()) {
         // The last screen is published before finished is set: the next fetch shows it.
         program_over_ = true;
@@ -158,6 +188,61 @@ class WindowSession {
     audio.latency = latency;
     audio.low_pass = GusFilterForListening(options_);
     return audio;
+  }
+
+  void UpdateTitle() {
+    const std::string title = WindowTitle(status_.front(), part_count_, paused_);
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(video_.window(), title_.c_str());
+  }
+
+  void DrawOverlayImage() {
+    OverlayInfo info;
+    info.part_count = part_count_;
+    info.profile = std::string(pc::GetCostProfile(options_.profile).name);
+    info.paused = paused_;
+    info.fast_forward = fast_forward_;
+    const PictureSize size = video_.OutputSize();
+    DrawOverlay(status_.front(), info, size.width, size.height, overlay_);
+    video_.SetOverlay(&overlay_);
+  }
+
+  void ToggleOverlay() {
+    overlay_on_ = !overlay_on_;
+    if (overlay_on_) {
+      DrawOverlayImage();
+    } else {
+      video_.SetOverlay(nullptr);
+    }
+    redraw_ = true;
+  }
+
+  // Page Down/Up: the next or previous part from the one shown (or the one a seek is on its
+  // way to), staying within the show.
+  void SeekBy(int step) {
+    const int from = machine_->seeking() ? seek_target_ : status_.front().part_order;
+    SeekTo(std::clamp(from + step, 1, part_count_));
+  }
+
+  void SeekTo(int part) {
+    if (WritesFiles(options_)) {
+      // A file follows one run from power-on; a seek would start another.
+      if (!seek_refused_) std::fprintf(stderr, "quirn: no seeking while files are written\n");
+      seek_refused_ = true;
+      return;
+    }
+    seek_target_ = part;
+    machine_->Seek(part);
+  }
+
+  void TogglePause() {
+    if (program_over_) return;
+    paused_ = !paused_;
+    machine_->controls().SetPaused(paused_);
+    UpdateTitle();
+    if (overlay_on_) DrawOverlayImage();
+    redraw_ = true;
   }
 
   // On the machine thread: one wake-up event at a time, however many frames come.
@@ -234,10 +319,24 @@ class WindowSession {
         if (!program_over_) SetFastForward(true);
         break;
       case SDL_SCANCODE_PAUSE:
-        if (key.repeat == 0 && !program_over_) {
-          paused_ = !paused_;
-          machine_->controls().SetPaused(paused_);
-        }
+      case SDL_SCANCODE_P:
+        if (key.repeat == 0) TogglePause();
+        break;
+      case SDL_SCANCODE_F1:
+        if (key.repeat == 0) ToggleOverlay();
+        break;
+      case SDL_SCANCODE_Q:
+        // Ctrl+Q: as closing the window.
+        Close();
+        break;
+      case SDL_SCANCODE_PAGEDOWN:
+        if (key.repeat == 0) SeekBy(1);
+        break;
+      case SDL_SCANCODE_PAGEUP:
+        if (key.repeat == 0) SeekBy(-1);
+        break;
+      case SDL_SCANCODE_HOME:
+        if (key.repeat == 0) SeekTo(0);
         break;
       default:
         break;
@@ -250,7 +349,7 @@ class WindowSession {
       redraw_ = true;
       return;
     }
-    if (IsHostKey(key.keysym.scancode)) {
+    if (IsHostKey(key.keysym)) {
       OnHostKey(key);
       return;
     }
@@ -273,6 +372,7 @@ class WindowSession {
   const Options& options_;
   std::filesystem::path executable_;
   FrameBuffer frames_;
+  StatusBuffer status_;
   KeyRing keys_;
   AudioRing audio_ring_;  // the music's way to the device; the callback plays silence when empty
   VideoOutput video_;
@@ -281,6 +381,12 @@ class WindowSession {
   const Uint32 frame_event_;  // (Uint32)-1 when SDL had no event type left
   std::atomic<bool> wake_pending_{false};
   const pc::Frame* shown_ = nullptr;
+  const int part_count_ = static_cast<int>(PartSequence().size());
+  std::string title_;
+  bool overlay_on_ = false;
+  int seek_target_ = 0;
+  bool seek_refused_ = false;
+  OverlayImage overlay_;
   bool quit_ = false;
   bool redraw_ = false;
   bool program_over_ = false;
@@ -292,6 +398,15 @@ class WindowSession {
 
 }  // namespace
 
+bool HasDisplay(const char* video_driver, const char* requested_driver) {
+  if (video_driver == nullptr) return false;
+  const std::string driver = video_driver;
+  if (driver != "offscreen" && driver != "dummy") return true;
+  // Asked for by name (tests, a user who knows): then it is what they want.
+  return requested_driver != nullptr &&
+         std::string(requested_driver).find(driver) != std::string::npos;
+}
+
 int RunWindow(const Options& options, const std::filesystem::path& executable) {
   bool started = false;
   {
@@ -300,6 +415,14 @@ int RunWindow(const Options& options, const std::filesystem::path& executable) {
   }
   if (!started) {
     std::fprintf(stderr, "quirn: cannot open a window: %s\n", SDL_GetError());
+    return 1;
+  }
+  if (!HasDisplay(SDL_GetCurrentVideoDriver(), std::getenv("SDL_VIDEODRIVER"))) {
+    // Without a display SDL falls back to a driver that shows nothing: the show would play
+    // to no one and wait for a key that cannot come.
+    SDL_Quit();
+    std::fprintf(stderr,
+                 "quirn: no display to open a window on; use --headless to run without one\n");
     return 1;
   }
   int exit_code = 0;
