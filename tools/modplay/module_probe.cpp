@@ -31,6 +31,14 @@ std::string Printable(std::span<const uint8_t> bytes) {
   return text;
 }
 
+// Text: printable characters and line breaks only. A module's order list and patterns
+// always hold zero bytes (unused order entries, empty cells).
+bool LooksLikeText(std::span<const uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+  });
+}
+
 std::optional<ModuleSummary> Summarise(std::span<const uint8_t> bytes, int slots, int channels) {
   const size_t orders_at = kTitleBytes + slots * kSampleRecordBytes;
   const size_t header_bytes = orders_at + 2 + kOrderEntries + (slots == 31 ? 4 : 0);
@@ -62,6 +70,13 @@ std::optional<ModuleSummary> Summarise(std::span<const uint8_t> bytes, int slots
     // pattern after the header.
     if (summary.song_length < 1 || summary.song_length > 128 || highest > 127) return std::nullopt;
     if (bytes.size() < header_bytes + kPatternBytes4) return std::nullopt;
+    const std::span<const uint8_t> header_and_pattern = bytes.first(header_bytes + kPatternBytes4);
+    if (LooksLikeText(header_and_pattern)) return std::nullopt;
+    // Every cell of the first pattern names one of the 15 samples or none.
+    const std::span<const uint8_t> pattern = header_and_pattern.subspan(header_bytes);
+    for (size_t cell = 0; cell < pattern.size(); cell += 4) {
+      if (((pattern[cell] & 0xF0) | (pattern[cell + 2] >> 4)) > slots) return std::nullopt;
+    }
     summary.layout = "15 samples";
   }
   return summary;
