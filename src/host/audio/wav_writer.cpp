@@ -85,7 +85,7 @@ bool WavWriter::Open(const std::filesystem::path& path, int rate_hz, std::string
     Fail("cannot create the file");
     return false;
   }
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBufferBytes);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBufferBytes);
   std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
   uint8_t header[kWavHeaderBytes];
   BuildWavHeader(rate_hz, 0, header);

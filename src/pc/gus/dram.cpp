@@ -3,13 +3,18 @@
 #include "pc/gus/dram.h"
 
 #include <algorithm>
+#include <new>
 
 namespace pc {
 
-GusDram::GusDram() : bytes_(kSizeBytes + kReadPaddingBytes, 0) {}
+GusDram::GusDram() : bytes_(static_cast<uint8_t*>(std::calloc(kSizeBytes + kReadPaddingBytes, 1))) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 void GusDram::Clear() {
-  std::fill(bytes_.begin(), bytes_.end(), uint8_t{0});
+  if (!written_) return;  // still all zero
+  std::fill(bytes_.get(), bytes_.get() + kSizeBytes, uint8_t{0});
+  written_ = false;
 }
 
 }  // namespace pc
