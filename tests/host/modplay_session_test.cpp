@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -173,6 +174,51 @@ TEST_F(ModplaySessionTest, ASizeLimitIsAWriteError) {
   EXPECT_EQ(output,
             "quirn-modplay: " + Out("old.wav").string() + ": cannot write: File too large\n");
   ExpectPreviousFilesAlone();
+}
+
+// Targets that must not be replaced are refused before anything plays (one line, exit 1,
+// nothing left beside them); a link is followed and the file it names replaced, the link
+// kept; the two outputs on one file are refused.
+TEST_F(ModplaySessionTest, OutputTargetsAreCheckedFirst) {
+  PutPreviousFiles();
+  ASSERT_EQ(mkfifo(Out("fifo").c_str(), 0644), 0);
+  fs::create_directory(Out("folder"));
+  struct Case {
+    std::vector<std::string> outputs;
+    std::string error_end;  // of the one line
+  };
+  const Case kCases[] = {
+      {{"--wav", Out("fifo").string()}, "\n"},
+      {{"--wav", Out("folder").string()}, "\n"},
+      {{"--wav", "/dev/null"}, "\n"},
+      {{"--ticks", Out("fifo").string()}, "\n"},
+      {{"--wav", Out("old.wav").string(), "--ticks", Out("old.wav").string()},
+       "quirn-modplay: --wav and --ticks name the same file\n"},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> arguments{kModule.string(), "--seconds", "1"};
+    arguments.insert(arguments.end(), c.outputs.begin(), c.outputs.end());
+    SCOPED_TRACE(arguments.back());
+    const testing_support::Outcome outcome =
+        testing_support::RunProgram(kModplay, arguments, dir_ / "err.txt", 30);
+    EXPECT_EQ(outcome.exit_code, 1);
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(outcome.err.ends_with(c.error_end)) << outcome.err;
+    EXPECT_EQ(FilesIn(dir_ / "out"),
+              (std::vector<std::string>{"fifo", "folder", "old.tsv", "old.wav"}));
+  }
+  EXPECT_EQ(ReadText(Out("old.wav")), "previous wav");
+  fs::remove(Out("fifo"));
+  fs::remove(Out("folder"));
+  // Through a link: the file it names gets the new WAV, the link stays a link.
+  fs::create_symlink(Out("old.wav"), Out("link.wav"));
+  const testing_support::Outcome linked = testing_support::RunProgram(
+      kModplay, {kModule.string(), "--seconds", "1", "--wav", Out("link.wav").string()},
+      dir_ / "err.txt", 30);
+  EXPECT_EQ(linked.exit_code, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(Out("link.wav")));
+  EXPECT_EQ(ReadText(Out("old.wav")).substr(0, 4), "RIFF");
+  EXPECT_EQ(FilesIn(dir_ / "out"), (std::vector<std::string>{"link.wav", "old.tsv", "old.wav"}));
 }
 
 // Text of every kind is refused as not a module (without a signature, a 15-sample module

@@ -17,8 +17,8 @@
 #include "host/audio/audio_pacer.h"
 #include "host/audio/audio_sinks.h"
 #include "host/audio/wav_writer.h"
+#include "host/files/output_file.h"
 #include "music_window.h"
-#include "output_file.h"
 #include "pc/gus/gus.h"
 #include "pc/machine.h"
 #include "pc/time.h"
@@ -80,36 +80,22 @@ std::string Elapsed(int64_t time_ps) {
   return text;
 }
 
-// The --ticks file: one header line, then a line per song tick.
+// The --ticks file: one header line, then a line per song tick, into the output file's
+// stream (which notes any failed write for its Commit).
 class TickFile {
  public:
-  ~TickFile() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-  bool Open(const std::filesystem::path& path, std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) error = "quirn-modplay: " + path.string() + ": cannot create the file";
-    return file_ != nullptr;
-  }
+  explicit TickFile(host::OutputFile& file) : file_(file) {}
   void WriteLine(const std::string& line) {
-    if (file_ != nullptr) std::fprintf(file_, "%s\n", line.c_str());
+    if (file_.is_open()) std::fprintf(file_.stream(), "%s\n", line.c_str());
   }
   void WriteTicks() {
-    if (file_ == nullptr) return;
+    if (!file_.is_open()) return;
     for (const std::string& line : TakeTickLines()) WriteLine(line);
   }
-  bool is_open() const { return file_ != nullptr; }
-  // Closes the file; false if any write failed.
-  bool Close() {
-    if (file_ == nullptr) return true;
-    const bool ok = std::ferror(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    return ok && closed;
-  }
+  bool is_open() const { return file_.is_open(); }
 
  private:
-  std::FILE* file_ = nullptr;
+  host::OutputFile& file_;
 };
 
 // An observer for the length of a scope.
@@ -255,18 +241,13 @@ class Session {
   int64_t start_ps_ = 0;
 };
 
-// The writer's messages name the file it writes: the target is the name the user knows.
-std::string NamingTarget(std::string error, const OutputFile& file) {
-  const std::string temporary = file.temporary_path().string();
+// The writer's messages name the file it writes: the path given is the name the user knows.
+std::string NamingTarget(std::string error, const host::OutputFile& file) {
+  const std::string temporary = file.temporary().string();
   if (const size_t at = error.find(temporary); !temporary.empty() && at != error.npos) {
-    error.replace(at, temporary.size(), file.target().string());
+    error.replace(at, temporary.size(), file.path().string());
   }
   return error;
-}
-
-bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
-  std::error_code code;
-  return std::filesystem::weakly_canonical(a, code) == std::filesystem::weakly_canonical(b, code);
 }
 
 }  // namespace
@@ -274,21 +255,28 @@ bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
 int PlaySession(const ModplayOptions& options, const std::filesystem::path& module_path,
                 const std::string& shown_name) {
   InstallStopSignals();
+  host::IgnoreFileSizeSignal();
   std::string error;
   const auto fail = [&error] {
     std::fprintf(stderr, "%s\n", error.c_str());
     return kFailureExitCode;
   };
-  if (options.wav_file && options.ticks_file && SamePath(*options.wav_file, *options.ticks_file)) {
+  if (options.wav_file && options.ticks_file &&
+      host::SameOutputTarget(*options.wav_file, *options.ticks_file)) {
     error = "quirn-modplay: --wav and --ticks name the same file";
     return fail();
   }
   // Both outputs are made (under temporary names) before anything plays, so that a bad
   // path fails at once and leaves the other alone.
-  OutputFile wav_file;
-  OutputFile ticks_file;
-  if (options.wav_file && !wav_file.Create(*options.wav_file, error)) return fail();
-  if (options.ticks_file && !ticks_file.Create(*options.ticks_file, error)) return fail();
+  host::OutputFile wav_file;
+  host::OutputFile ticks_file;
+  for (const auto& [path, file] :
+       {std::pair{options.wav_file, &wav_file}, std::pair{options.ticks_file, &ticks_file}}) {
+    if (path && !file->Open(*path, "quirn-modplay")) {
+      error = file->error();
+      return fail();
+    }
+  }
 
   pc::MachineConfig config;
   config.profile = options.profile;
@@ -301,7 +289,9 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
   std::unique_ptr<Device> device;
   pc::MachineObserver* sink = &wav;
   if (options.wav_file) {
-    if (!wav.Open(wav_file.temporary_path(), "quirn-modplay")) {
+    // The writer writes the temporary file by its name (and fixes its header in place); the
+    // output file then syncs and renames it.
+    if (!wav.Open(wav_file.temporary(), "quirn-modplay")) {
       error = NamingTarget(wav.error(), wav_file);
       return fail();
     }
@@ -313,8 +303,7 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
     }
     sink = device->feed.get();
   }
-  TickFile ticks;
-  if (options.ticks_file && !ticks.Open(ticks_file.temporary_path(), error)) return fail();
+  TickFile ticks(ticks_file);
 
   MusicWindow window(*sink, options.keep_load);
   Ending ending = Ending::kSongOver;
@@ -344,12 +333,6 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
     return ExitCodeOfSignal(StopSignal());
   }
   int exit_code = 0;
-  if (ticks.is_open()) {
-    if (!ticks.Close()) {
-      std::fprintf(stderr, "quirn-modplay: %s: cannot write\n", options.ticks_file->c_str());
-      exit_code = kFailureExitCode;
-    }
-  }
   if (options.wav_file && !wav.Finish()) {
     std::fprintf(stderr, "%s\n", NamingTarget(wav.error(), wav_file).c_str());
     exit_code = kFailureExitCode;
@@ -357,8 +340,11 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
   if (device && ending == Ending::kSongOver) device->PlayOut();
   if (StopSignal() != 0) return ExitCodeOfSignal(StopSignal());
   if (exit_code != 0) return exit_code;
-  for (OutputFile* file : {&wav_file, &ticks_file}) {
-    if (!file->temporary_path().empty() && !file->Commit(error)) return fail();
+  for (host::OutputFile* file : {&wav_file, &ticks_file}) {
+    if (file->is_open() && !file->Commit()) {
+      error = file->error();
+      return fail();
+    }
   }
   return 0;
 }
