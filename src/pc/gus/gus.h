@@ -81,6 +81,8 @@ class Gus {
   // gus.cpp: time keeping and delivery.
   int64_t FrameTimePs(int64_t frame) const;
   void MixToNow();
+  // MixToNow for the port accesses: most come before the next frame is due (ports.cpp).
+  void MixIfDue();
   void Deliver();
   void SetActiveVoices(uint8_t value);
   bool chip_running() const { return (reset_ & 0x01) != 0; }
