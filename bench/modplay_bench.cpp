@@ -1,16 +1,20 @@
-// quirn-modplay --wav side by side with libxmp, per group of files: the show's five modules
-// and the supported files of shared/data/mods (its MANIFEST.tsv). Each file is rendered for
-// the length libxmp gives its song, into a WAV file in /dev/shm: ours the way quirn-modplay
-// does it (a fresh machine, the player started on the module, 1 ms slices, the card's output
-// at its own rate through CardWavRecorder; loading included), libxmp at 44.1 kHz with linear
-// interpolation through the same WAV writer. The two alternate file by file, each timed in
-// thread CPU time; the counters give both totals and libxmp's time over ours.
+// quirn-modplay --rate 44100 --wav side by side with libxmp in one process, per group of
+// files: the show's five modules and the supported files of a module corpus named by the
+// QUIRN_MODS environment variable (a folder with a MANIFEST.tsv; the group is skipped
+// without it). Each file is rendered for the length libxmp gives its song, into a WAV file
+// in /dev/shm, both at 44.1 kHz: ours the way quirn-modplay does it (a fresh machine, the
+// player started on the module, 1 ms slices, the card's output converted by CardWavRecorder;
+// loading included), libxmp with linear interpolation through the same WAV writer. The two
+// alternate file by file, each timed in thread CPU time; the counters give both totals and
+// libxmp's time over ours. The whole-process comparison (start-up included) is
+// bench/modplay_vs_libxmp.py.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -90,10 +94,12 @@ std::vector<Song> ShowModules() {
   return songs;
 }
 
-// The manifest's "supported" files that quirn-modplay takes (its probe refuses the rest with
-// "not a MOD file") and libxmp loads.
+// The manifest's "supported" files that quirn-modplay takes (its probe refuses the rest) and
+// libxmp loads.
 std::vector<Song> SupportedMods() {
-  const fs::path mods = fs::path(QUIRN_SOURCE_DIR) / "../shared/data/mods";
+  const char* folder = std::getenv("QUIRN_MODS");
+  if (folder == nullptr) return {};
+  const fs::path mods = folder;
   std::ifstream manifest(mods / "MANIFEST.tsv");
   std::vector<Song> songs;
   std::string line;
@@ -121,7 +127,7 @@ bool RenderWithModplay(const Song& song, const fs::path& out) {
   config.executable_path = song.path;
   pc::Machine machine(config);
   pc::ScopedCurrentMachine current(machine);
-  host::CardWavRecorder wav;
+  host::CardWavRecorder wav(kLibxmpRateHz);
   if (!wav.Open(out, "quirn-modplay")) return false;
   machine.AddObserver(&wav);
   music::ResetPlayerState();
@@ -162,7 +168,7 @@ bool RenderWithLibxmp(const Song& song, const fs::path& out) {
 void BM_WavSideBySide(benchmark::State& state, std::vector<Song> (*group)()) {
   const std::vector<Song> songs = group();
   if (songs.empty()) {
-    state.SkipWithError("no files (build quirn-modules; shared/data/mods beside the checkout)");
+    state.SkipWithError("no files (build quirn-modules; set QUIRN_MODS to a module corpus)");
     return;
   }
   const fs::path out = ScratchPath("out.wav");

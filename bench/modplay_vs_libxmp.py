@@ -63,8 +63,11 @@ def main():
                 f.write(data[:1080] + b"8CHN" + data[1084:])
         length = subprocess.run([xmp, "--length", theirs], capture_output=True, text=True)
         probe = subprocess.run([modplay, path, "--seconds", "0.01", "--wav", out], capture_output=True, text=True)
-        if length.returncode != 0 or probe.returncode != 0:
-            print(f"left out {path}: {(probe.stderr or length.stderr or 'libxmp cannot load it').strip()}")
+        if probe.returncode != 0:
+            print(f"left out {path}: {probe.stderr.strip()}")
+            continue
+        if length.returncode != 0:
+            print(f"left out {path}: libxmp cannot load it")
             continue
         seconds = min(args.seconds, int(length.stdout) / 1000)
         if seconds > 0:
