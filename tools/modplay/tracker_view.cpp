@@ -170,7 +170,9 @@ void TerminalView::Draw(const PlayerView& view, const std::string& elapsed, bool
     height = size.ws_row;
   }
   std::string screen = "\x1b[H";
-  for (const std::string& line : RenderTrackerView(view, meters_, elapsed, paused, width, height)) {
+  // One line fewer than the terminal has: the last line break would scroll the screen.
+  for (const std::string& line :
+       RenderTrackerView(view, meters_, elapsed, paused, width, std::max(1, height - 1))) {
     screen += line + "\x1b[K\r\n";
   }
   screen += "\x1b[J";
