@@ -347,8 +347,8 @@ TEST_F(ToolInputsTest, ModplayEndsSongsThatRepeatForever) {
       0);
   EXPECT_NEAR(WavSeconds(Path("back.wav")), 2 * 7.68 + 0.12 + 1, 0.1);
 
-  const fs::path small = kMods / "libxmp/data/m/zob-the-zob.mod";
-  if (!fs::exists(small)) GTEST_SKIP() << "no module collection beside the checkout";
+  const fs::path small = fs::path(QUIRN_SOURCE_DIR) / "tests/data/mods/micromod/Strange.mod";
+  ASSERT_TRUE(fs::exists(small)) << "missing test module " << small;
   fs::copy_file(small, Path("huge.mod"));
   fs::resize_file(Path("huge.mod"), uintmax_t{1} << 30);
   EXPECT_EQ(RunTool(kModplay, {Path("huge.mod"), "--seconds", "1", "--wav", Path("huge.wav")}, dir_)

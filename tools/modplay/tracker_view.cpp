@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kReverse = "\x1b[7m";
 constexpr const char* kPlain = "\x1b[0m";
-constexpr int kMeterCells = 8;
+constexpr int kMeterCells = 10;  // as wide as a cell
 constexpr int kMaxLevel = 64;
 
 // Text cut to width visible columns (escape sequences take none).
@@ -84,8 +84,7 @@ std::vector<std::string> RenderTrackerView(const PlayerView& view, const std::ve
     const int level = c < static_cast<int>(meters.size()) ? meters[c] : 0;
     const int lit = (std::clamp(level, 0, kMaxLevel) * kMeterCells + kMaxLevel - 1) / kMaxLevel;
     meter_line += "|" + std::string(static_cast<size_t>(lit), '#') +
-                  std::string(static_cast<size_t>(kMeterCells - lit), ' ') + "  ";
-    meter_line += "   ";
+                  std::string(static_cast<size_t>(kMeterCells - lit), ' ') + " ";
   }
   lines.push_back(meter_line);
   lines.push_back("");
