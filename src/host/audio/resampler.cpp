@@ -123,14 +123,23 @@ __attribute__((target("avx"))) inline __m128 DotPairAvxSums(const Window& a, con
 __attribute__((target("avx512f"))) inline __m512 AddProduct512(__m512 sum, __m512 c,
                                                                const float* x) {
   constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
-  return _mm512_add_round_ps(sum, _mm512_mul_round_ps(c, _mm512_loadu_ps(x), kNearest), kNearest);
+  constexpr __mmask16 kAll = 0xFFFF;
+  // The masked forms (every lane taken) need no undefined source register.
+  const __m512 product = _mm512_mask_mul_round_ps(sum, kAll, c, _mm512_loadu_ps(x), kNearest);
+  return _mm512_mask_add_round_ps(sum, kAll, sum, product, kNearest);
 }
 
 // Lanes 0-7 and 8-15 of a 16-lane sum as QuarterSums takes the AVX version's two
 // accumulators.
+// Half h of a 16-lane register (the masked form needs no undefined source register).
+__attribute__((target("avx512f"))) inline __m256 Half512(__m512 lanes, int h) {
+  const __m512d wide = _mm512_castps_pd(lanes);
+  return _mm256_castpd_ps(h == 0 ? _mm512_mask_extractf64x4_pd(_mm256_setzero_pd(), 0xFF, wide, 0)
+                                 : _mm512_mask_extractf64x4_pd(_mm256_setzero_pd(), 0xFF, wide, 1));
+}
+
 __attribute__((target("avx512f"))) inline __m128 QuarterSums512(__m512 lanes) {
-  const __m256 high = _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(lanes), 1));
-  return QuarterSums(_mm512_castps512_ps256(lanes), high);
+  return QuarterSums(Half512(lanes, 0), Half512(lanes, 1));
 }
 
 // The same four sums with 16-lane registers: lane j of each holds what lane j of the AVX
