@@ -150,7 +150,19 @@ TEST_F(ModplaySessionTest, StopSignalsLeaveThePreviousFiles) {
       arguments.insert(arguments.end(), {"--seconds", "3000", "--wav", Out("old.wav").string()});
     }
     const pid_t pid = testing_support::StartProgram(kModplay, arguments, dir_ / "err.txt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // The run has begun (its handlers in place) once its temporary ticks file exists.
+    const auto started = [this] {
+      for (const std::string& name : FilesIn(dir_ / "out")) {
+        if (name.starts_with(".old.tsv.partial-")) return true;
+      }
+      return false;
+    };
+    const auto give_up = Clock::now() + std::chrono::seconds(20);
+    while (!started() && Clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(started()) << testing_support::ReadErrFile(dir_ / "err.txt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto sent_at = Clock::now();
     kill(pid, c.signal_number);
     EXPECT_EQ(testing_support::WaitProgram(pid, 20), 128 + c.signal_number)
