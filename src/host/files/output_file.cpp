@@ -190,6 +190,11 @@ bool SameOutputTarget(const std::filesystem::path& a, const std::filesystem::pat
   return fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino;
 }
 
+std::string OutputFile::reason() const {
+  const std::string prefix = program_ + ": " + path_.string() + ": ";
+  return error_.rfind(prefix, 0) == 0 ? error_.substr(prefix.size()) : error_;
+}
+
 void OutputFile::SetError(std::string_view what, int error_number) {
   if (!error_.empty()) return;
   error_ = error_number != 0 ? LineErrno(program_, path_, what, error_number)
@@ -255,19 +260,37 @@ bool OutputFile::Write(const void* data, size_t size) {
   return true;
 }
 
-bool OutputFile::Commit() {
-  if (file_ == nullptr) {
-    if (error_.empty()) error_ = Line(program_, path_, "not open");
-    return false;
-  }
-  std::FILE* file = file_;
+void OutputFile::ReleaseStream() {
+  if (file_ == nullptr) return;
+  if (std::fclose(file_) != 0) SetError("cannot write", errno);
   file_ = nullptr;
-  errno = 0;
-  if (error_.empty() && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
-    SetError("cannot write", errno != 0 ? errno : EIO);
+  released_ = true;
+}
+
+bool OutputFile::Commit() {
+  if (released_) {
+    released_ = false;
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+      SetError("cannot write", errno);
+    } else {
+      if (error_.empty() && ::fsync(fd) != 0) SetError("cannot write", errno);
+      ::close(fd);
+    }
+  } else if (file_ == nullptr) {
+    if (error_.empty()) error_ = Line(program_, path_, "not open");
+    Abandon();
+    return false;
+  } else {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (error_.empty() && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
+      SetError("cannot write", errno != 0 ? errno : EIO);
+    }
+    if (error_.empty() && ::fsync(::fileno(file)) != 0) SetError("cannot write", errno);
+    if (std::fclose(file) != 0) SetError("cannot write", errno);
   }
-  if (error_.empty() && ::fsync(::fileno(file)) != 0) SetError("cannot write", errno);
-  if (std::fclose(file) != 0) SetError("cannot write", errno);
   if (!error_.empty()) {
     Abandon();
     return false;
@@ -305,6 +328,7 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() {
+  released_ = false;
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;
