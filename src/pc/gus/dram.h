@@ -2,6 +2,7 @@
 // 8-bit samples (in the high byte) or as 16-bit little-endian samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,8 @@ class GusDram {
 
   uint8_t Read(uint32_t address) const { return bytes_[address & kAddressMask]; }
   void Write(uint32_t address, uint8_t value) { bytes_[address & kAddressMask] = value; }
+  // count bytes from address on, wrapping at the end of memory as byte writes would.
+  void WriteBlock(uint32_t address, const uint8_t* bytes, size_t count);
   void Clear();
 
   // kSizeBytes bytes of memory, then kReadPaddingBytes zero bytes.
