@@ -143,6 +143,7 @@ int Replace(const std::string& path, int index, const std::string& png_path) {
   if (!refused.empty()) return FailOutput(refused);
   std::string message;
   const auto record = store::ReadRecordPng(png_path, message);
+  if (host::StopSignalled()) return Interrupted();
   if (!record) return Fail(message);
   driver::StoreError error = driver::StoreError::kNone;
   auto records = driver::ReadStoreFile(path, &error);
