@@ -168,7 +168,16 @@ std::string CheckOutputTarget(const std::filesystem::path& path, std::string_vie
   if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     return LineErrno(program, path, "cannot follow the link", ELOOP);
   }
-  return CheckResolved(path, target, program, existing);
+  std::string refused = CheckResolved(path, target, program, existing);
+  if (!refused.empty()) return refused;
+  // The folder's mode may say yes where the file system says no (a /proc, no inodes left):
+  // a temporary is made and removed again.
+  std::string probe = (FolderOf(target) / ".quirn-probe-XXXXXX").string();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return LineErrno(program, path, "cannot create a file in its folder", errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 bool SameOutputTarget(const std::filesystem::path& a, const std::filesystem::path& b) {
