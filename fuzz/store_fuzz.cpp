@@ -89,14 +89,20 @@ void CheckReaders(const std::vector<uint8_t>& file, int index) {
 }
 
 void CheckLoadPicture(const Header& h) {
-  pc::MachineConfig config;
-  config.profile = pc::CostProfileId::kInstant;
-  config.dos_directory = WorkFile().parent_path();
-  config.executable_path = WorkFile();
-  pc::Machine machine(config);
+  // One machine in Mode X for the whole process (making one and setting the mode cost most
+  // of an input's time); each input draws on page 0 over what the last one left.
+  static pc::Machine& machine = *[] {
+    pc::MachineConfig config;
+    config.profile = pc::CostProfileId::kInstant;
+    config.dos_directory = WorkFile().parent_path();
+    config.executable_path = WorkFile();
+    auto* made = new pc::Machine(config);
+    pc::ScopedCurrentMachine current(*made);
+    MxResetState();
+    if (!MxSetMode(0, 320, 200, 4)) Fault("no Mode X");
+    return made;
+  }();
   pc::ScopedCurrentMachine current(machine);
-  MxResetState();
-  if (!MxSetMode(0, 320, 200, 4)) Fault("no Mode X");
   MxSetDrawPage(0);
   ShadowPalette = pc::HeapAlloc(768);
   LoadPicture("FUZZ.DAT", h.load_index, h.offset_x, h.offset_y, h.first, h.last, h.mode,

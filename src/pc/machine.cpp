@@ -116,6 +116,19 @@ void Machine::Out8(uint16_t port, uint8_t value) {
   OutOther(port, value);
 }
 
+bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
+  if (cost_->other_io_ps != 0 || port_trace_ != nullptr || now_ps_ >= next_due_ps_ ||
+      pending_delivery_) {
+    return false;
+  }
+  // Each byte: register select, the 16-bit address as two writes, select, high address, data.
+  constexpr uint64_t kWritesPerByte = 6;
+  last_was_status_read_ = false;
+  gus_->WriteDramBlock(address, bytes, count);
+  bus_access_count_ += kWritesPerByte * count;
+  return true;
+}
+
 void Machine::OutOther(uint16_t port, uint8_t value) {
   if (Gus::HandlesPort(port)) {
     gus_->Out(port, value);

@@ -241,15 +241,6 @@ class Session {
   int64_t start_ps_ = 0;
 };
 
-// The writer's messages name the file it writes: the path given is the name the user knows.
-std::string NamingTarget(std::string error, const host::OutputFile& file) {
-  const std::string temporary = file.temporary().string();
-  if (const size_t at = error.find(temporary); !temporary.empty() && at != error.npos) {
-    error.replace(at, temporary.size(), file.path().string());
-  }
-  return error;
-}
-
 }  // namespace
 
 int PlaySession(const ModplayOptions& options, const std::filesystem::path& module_path,
@@ -266,16 +257,17 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
     error = "quirn-modplay: --wav and --ticks name the same file";
     return fail();
   }
-  // Both outputs are made (under temporary names) before anything plays, so that a bad
-  // path fails at once and leaves the other alone.
-  host::OutputFile wav_file;
+  // Both outputs are checked before anything plays, so that a bad path fails at once. The
+  // WAV writer and the ticks file are output files: written under temporary names and put
+  // in place only when complete.
+  if (options.wav_file) {
+    error = host::CheckOutputTarget(*options.wav_file, "quirn-modplay");
+    if (!error.empty()) return fail();
+  }
   host::OutputFile ticks_file;
-  for (const auto& [path, file] :
-       {std::pair{options.wav_file, &wav_file}, std::pair{options.ticks_file, &ticks_file}}) {
-    if (path && !file->Open(*path, "quirn-modplay")) {
-      error = file->error();
-      return fail();
-    }
+  if (options.ticks_file && !ticks_file.Open(*options.ticks_file, "quirn-modplay")) {
+    error = ticks_file.error();
+    return fail();
   }
 
   pc::MachineConfig config;
@@ -289,10 +281,8 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
   std::unique_ptr<Device> device;
   pc::MachineObserver* sink = &wav;
   if (options.wav_file) {
-    // The writer writes the temporary file by its name (and fixes its header in place); the
-    // output file then syncs and renames it.
-    if (!wav.Open(wav_file.temporary(), "quirn-modplay")) {
-      error = NamingTarget(wav.error(), wav_file);
+    if (!wav.Open(*options.wav_file, "quirn-modplay")) {
+      error = wav.error();
       return fail();
     }
   } else {
@@ -334,17 +324,15 @@ int PlaySession(const ModplayOptions& options, const std::filesystem::path& modu
   }
   int exit_code = 0;
   if (options.wav_file && !wav.Finish()) {
-    std::fprintf(stderr, "%s\n", NamingTarget(wav.error(), wav_file).c_str());
+    std::fprintf(stderr, "%s\n", wav.error().c_str());
     exit_code = kFailureExitCode;
   }
   if (device && ending == Ending::kSongOver) device->PlayOut();
   if (StopSignal() != 0) return ExitCodeOfSignal(StopSignal());
   if (exit_code != 0) return exit_code;
-  for (host::OutputFile* file : {&wav_file, &ticks_file}) {
-    if (file->is_open() && !file->Commit()) {
-      error = file->error();
-      return fail();
-    }
+  if (ticks_file.is_open() && !ticks_file.Commit()) {
+    error = ticks_file.error();
+    return fail();
   }
   return 0;
 }

@@ -168,7 +168,16 @@ std::string CheckOutputTarget(const std::filesystem::path& path, std::string_vie
   if (::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
     return LineErrno(program, path, "cannot follow the link", ELOOP);
   }
-  return CheckResolved(path, target, program, existing);
+  std::string refused = CheckResolved(path, target, program, existing);
+  if (!refused.empty()) return refused;
+  // The folder's mode may say yes where the file system says no (a /proc, no inodes left):
+  // a temporary is made and removed again.
+  std::string probe = (FolderOf(target) / ".quirn-probe-XXXXXX").string();
+  const int fd = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (fd < 0) return LineErrno(program, path, "cannot create a file in its folder", errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 bool SameOutputTarget(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -188,6 +197,11 @@ bool SameOutputTarget(const std::filesystem::path& a, const std::filesystem::pat
     return std::filesystem::weakly_canonical(ta) == std::filesystem::weakly_canonical(tb);
   }
   return fa.st_dev == fb.st_dev && fa.st_ino == fb.st_ino;
+}
+
+std::string OutputFile::reason() const {
+  const std::string prefix = program_ + ": " + path_.string() + ": ";
+  return error_.rfind(prefix, 0) == 0 ? error_.substr(prefix.size()) : error_;
 }
 
 void OutputFile::SetError(std::string_view what, int error_number) {
@@ -255,19 +269,37 @@ bool OutputFile::Write(const void* data, size_t size) {
   return true;
 }
 
-bool OutputFile::Commit() {
-  if (file_ == nullptr) {
-    if (error_.empty()) error_ = Line(program_, path_, "not open");
-    return false;
-  }
-  std::FILE* file = file_;
+void OutputFile::ReleaseStream() {
+  if (file_ == nullptr) return;
+  if (std::fclose(file_) != 0) SetError("cannot write", errno);
   file_ = nullptr;
-  errno = 0;
-  if (error_.empty() && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
-    SetError("cannot write", errno != 0 ? errno : EIO);
+  released_ = true;
+}
+
+bool OutputFile::Commit() {
+  if (released_) {
+    released_ = false;
+    const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+      SetError("cannot write", errno);
+    } else {
+      if (error_.empty() && ::fsync(fd) != 0) SetError("cannot write", errno);
+      ::close(fd);
+    }
+  } else if (file_ == nullptr) {
+    if (error_.empty()) error_ = Line(program_, path_, "not open");
+    Abandon();
+    return false;
+  } else {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (error_.empty() && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
+      SetError("cannot write", errno != 0 ? errno : EIO);
+    }
+    if (error_.empty() && ::fsync(::fileno(file)) != 0) SetError("cannot write", errno);
+    if (std::fclose(file) != 0) SetError("cannot write", errno);
   }
-  if (error_.empty() && ::fsync(::fileno(file)) != 0) SetError("cannot write", errno);
-  if (std::fclose(file) != 0) SetError("cannot write", errno);
   if (!error_.empty()) {
     Abandon();
     return false;
@@ -305,6 +337,7 @@ bool OutputFile::Commit() {
 }
 
 void OutputFile::Abandon() {
+  released_ = false;
   if (file_ != nullptr) {
     std::fclose(file_);
     file_ = nullptr;

@@ -60,6 +60,10 @@ class OutputFile {
   // reason is kept. Commit then abandons it.
   void Fail(std::string_view what);
 
+  // For a writer that opens files by name (FFmpeg): closes the stream and keeps the
+  // temporary, which that writer then writes through temporary(). Commit syncs and renames it.
+  void ReleaseStream();
+
   // Flushes, fsyncs and closes the temporary, renames it over the target and fsyncs the
   // folder; on any failure the temporary is removed, the target is untouched and error() is
   // set. False also when the file was already failed.
@@ -67,9 +71,11 @@ class OutputFile {
   // Closes and removes the temporary; the target is untouched. Safe to call at any time.
   void Abandon();
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_ != nullptr || released_; }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
+  // The error without "<program>: <path>: " (for callers that word their own line).
+  std::string reason() const;
   // The path as given, the file it ends in, and the temporary (empty when not open).
   const std::filesystem::path& path() const { return path_; }
   const std::filesystem::path& target() const { return target_; }
@@ -84,6 +90,7 @@ class OutputFile {
   std::filesystem::path temporary_;
   std::string program_;
   Existing existing_ = Existing::kReplace;
+  bool released_ = false;
   int slot_ = -1;  // the temporary's place in the table a fatal signal clears
   std::string error_;
 };

@@ -2,6 +2,7 @@
 // 8-bit samples (in the high byte) or as 16-bit little-endian samples.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +24,8 @@ class GusDram {
     bytes_[address & kAddressMask] = value;
     written_ = true;
   }
+  // count bytes from address on, wrapping at the end of memory as byte writes would.
+  void WriteBlock(uint32_t address, const uint8_t* bytes, size_t count);
   void Clear();
 
   // kSizeBytes bytes of memory, then kReadPaddingBytes zero bytes.

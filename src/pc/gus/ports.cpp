@@ -84,6 +84,17 @@ void Gus::Out(uint16_t port, uint8_t value) {
   }
 }
 
+void Gus::WriteDramBlock(uint32_t address, const uint8_t* bytes, size_t count) {
+  if (count == 0) return;
+  MixToNow();
+  static_voices_stale_ = true;
+  if (chip_running()) dram_.WriteBlock(address, bytes, count);
+  const uint32_t last = static_cast<uint32_t>(address + count - 1);
+  data_low_latch_ = static_cast<uint8_t>(last);
+  dram_address_ = last & 0xFFFFF;
+  register_select_ = 0x44;
+}
+
 uint8_t Gus::ReadData(bool high_port) {
   const uint8_t reg = register_select_;
   if (IsWideRegister(reg)) {
