@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,33 @@ pid_t StartOnTerminal(const Terminal& terminal, bool controlling,
   argv.push_back(nullptr);
   execv(name.c_str(), argv.data());
   _exit(127);
+}
+
+// A second signal right after the first ends the program at once, by the signal, and the
+// files it was writing go with it: no temporary is left, and the previous WAV stays.
+TEST(StopSignals, ASecondSignalEndsAtOnceAndLeavesNoTemporary) {
+  const fs::path dir = FreshDir("twice");
+  const fs::path wav = dir / "show.wav";
+  { std::ofstream(wav) << "previous"; }
+  const pid_t child = testing_support::StartProgram(
+      QUIRN_BINARY, {"--headless", "--wav", wav.string(), "--record", (dir / "show.mkv").string()},
+      dir / "stderr.txt");
+  ASSERT_TRUE(WaitForFile(dir, ".show.wav.partial-", kUnderWayBytes, child));
+  kill(child, SIGINT);
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Either the run stopped at the first signal's frame boundary before the second came
+  // (exit 130), or the second ended it (killed by SIGINT); both leave only the old WAV.
+  EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 130) ||
+              (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT))
+      << status;
+  EXPECT_EQ(Outputs(dir), std::vector<std::string>{"show.wav"});
+  std::ifstream in(wav);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "previous");
+  fs::remove_all(dir);
 }
 
 TEST(StopSignals, AHangUpOfTheProgressTerminalStopsTheRun) {
