@@ -125,7 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t around = static_cast<size_t>(h.size_high << 8 | h.size_low) % 8192;
     file_bytes = std::max(content_bytes, driver::kPictureStoreBytes - 4096 + around);
   }
-  std::vector<uint8_t> file(file_bytes, 0);
+  // One buffer for the process: a fresh 1.5 MB vector per input is mostly page faults.
+  static std::vector<uint8_t> file;
+  file.assign(file_bytes, 0);
   std::copy_n(content, content_bytes, file.begin());
   if (std::FILE* out = std::fopen(WorkFile().c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), out);
