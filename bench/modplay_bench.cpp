@@ -1,11 +1,12 @@
-// quirn-modplay --wav side by side with libxmp, per group of files: the show's five modules
-// and the supported files of a module collection (its MANIFEST.tsv): QUIRN_MODS, else the
-// repository's tests/data/mods. Each file is rendered for
-// the length libxmp gives its song, into a WAV file in /dev/shm: ours the way quirn-modplay
-// does it (a fresh machine, the player started on the module, 1 ms slices, the card's output
-// at its own rate through CardWavRecorder; loading included), libxmp at 44.1 kHz with linear
-// interpolation through the same WAV writer. The two alternate file by file, each timed in
-// thread CPU time; the counters give both totals and libxmp's time over ours.
+// quirn-modplay --rate 44100 --wav side by side with libxmp in one process, per group of
+// files: the show's five modules and the supported files of a module corpus (a folder with a
+// MANIFEST.tsv): the one QUIRN_MODS names, else the repository's tests/data/mods. Each file is
+// rendered for the length libxmp gives its song, into a WAV file in /dev/shm, both at 44.1 kHz:
+// ours the way quirn-modplay does it (a fresh machine, the player started on the module, 1 ms
+// slices, the card's output converted by CardWavRecorder; loading included), libxmp with linear
+// interpolation through the same WAV writer. The two alternate file by file, each timed in thread
+// CPU time; the counters give both totals and libxmp's time over ours. The whole-process comparison
+// (start-up included) is bench/modplay_vs_libxmp.py.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 #include <xmp.h>
@@ -92,8 +93,8 @@ std::vector<Song> ShowModules() {
   return songs;
 }
 
-// The manifest's "supported" files that quirn-modplay takes (its probe refuses the rest with
-// "not a MOD file") and libxmp loads.
+// The manifest's "supported" files that quirn-modplay takes (its probe refuses the rest) and
+// libxmp loads.
 std::vector<Song> SupportedMods() {
   const char* collection = std::getenv("QUIRN_MODS");
   const fs::path mods =
@@ -125,7 +126,7 @@ bool RenderWithModplay(const Song& song, const fs::path& out) {
   config.executable_path = song.path;
   pc::Machine machine(config);
   pc::ScopedCurrentMachine current(machine);
-  host::CardWavRecorder wav;
+  host::CardWavRecorder wav(kLibxmpRateHz);
   if (!wav.Open(out, "quirn-modplay")) return false;
   machine.AddObserver(&wav);
   music::ResetPlayerState();

@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a module file through PlayModule on the instant machine,
-// then two seconds of playback with the card's output mixed, StopModule, and a check that
-// the player gave back every heap block it took.
+// then two seconds of playback (the first quarter second with the card's output mixed into
+// blocks), StopModule, and a check that the player gave back every heap block it took.
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,14 +19,16 @@
 namespace {
 
 constexpr int64_t kPlayPs = 2 * pc::kPsPerSecond;
+constexpr int64_t kHeardPs = pc::kPsPerSecond / 4;
 
-// Takes every mixed block, so that the card mixes the voices the player programmed.
+// Takes every mixed block, so that the card mixes the voices the player programmed. It only
+// counts them: a loop over the samples here would be instrumented for coverage and cost a
+// third of the time while telling the fuzzer nothing (the mixer reads every sample anyway,
+// under the sanitizers).
 class AudioSink : public pc::MachineObserver {
  public:
-  void OnAudio(const pc::AudioBlock& block) override {
-    for (size_t i = 0; i < 2 * block.frame_count; ++i) checksum_ += block.samples[i];
-  }
-  int64_t checksum_ = 0;
+  void OnAudio(const pc::AudioBlock& block) override { frames_ += block.frame_count; }
+  uint64_t frames_ = 0;
 };
 
 // One folder per fuzzing process: parallel workers must not share the module file.
@@ -47,19 +49,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::ofstream out(WorkDir() / "fuzz.mod", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  pc::MachineConfig config;
-  config.profile = pc::CostProfileId::kInstant;
-  config.dos_directory = WorkDir();
-  pc::Machine machine(config);
+  // One machine for the whole process: making one (its memories zeroed and faulted in, the
+  // BIOS's mode set) cost more than playing an input. Each input finds the sound card as at
+  // power-on, the player reset and the heap empty (checked below); only the clock goes on.
+  static pc::Machine& machine = *[] {
+    pc::MachineConfig config;
+    config.profile = pc::CostProfileId::kInstant;
+    config.dos_directory = WorkDir();
+    return new pc::Machine(config);
+  }();
   pc::ScopedCurrentMachine current(machine);
+  machine.gus().PowerOn();
   AudioSink sink;
   machine.AddObserver(&sink);
   music::ResetPlayerState();
   music::PlayModule("fuzz.mod");
-  machine.Delay(kPlayPs);
-  music::StopModule();
+  // The first quarter second is mixed into blocks for the sink; the rest of the two seconds
+  // the voices advance unheard (the same voice code without the output), which keeps the
+  // sequencer's two seconds at a fraction of the cost.
+  machine.Delay(kHeardPs);
   machine.gus().Flush();
   machine.RemoveObserver(&sink);
+  machine.Delay(kPlayPs - kHeardPs);
+  music::StopModule();
   if (machine.heap().block_count() != 0) {
     std::fprintf(stderr, "module_fuzz: %zu heap blocks still held after StopModule\n",
                  machine.heap().block_count());

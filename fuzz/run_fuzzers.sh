@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the three libFuzzer targets with clang and runs them side by side for a bounded
-# time on seed corpora made here: the module collection and the forged modules, small ELF
-# programs behind an argument header, and palette PNGs of the forged pictures (with hand-made
-# odd ones when python3 is there). Fails when any target saved a failing input.
-#   fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR]
+# time on seed corpora made here: the repository's small test modules and the forged ones,
+# small ELF programs behind an argument header, and palette PNGs of the forged pictures
+# (with hand-made odd ones when python3 is there), plus every saved regression input. Fails
+# when any target saved a failing input or fails on a regression input.
+#   fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR] [WORKERS_PER_TARGET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=${2:-build-fuzz}
-mods=../shared/data/mods
+workers=${3:-2}
+mods=tests/data/mods
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUIRN_SANITIZE=address,undefined \
   -DQUIRN_FUZZ=ON -DQUIRN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -77,13 +79,22 @@ open(f'{out}/truncated.png', 'wb').write(good[:len(good) // 2])
 EOF
 fi
 
+# The inputs earlier runs failed on, replayed first: each must pass.
+for corpus in module store png; do
+  target=$( case $corpus in module) echo module_fuzz ;; store) echo store_fuzz ;; png) echo png_import_fuzz ;; esac )
+  if [ -d "fuzz/regressions/$corpus" ] && [ -n "$(ls -A "fuzz/regressions/$corpus")" ]; then
+    "$build/$target" -runs=0 "fuzz/regressions/$corpus"/* >"$build/fuzz-regressions-$corpus.log" 2>&1 ||
+      { echo "run_fuzzers: $target fails on a regression input (see $build/fuzz-regressions-$corpus.log)"; exit 1; }
+  fi
+done
+
 artifacts=$build/fuzz-artifacts
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
 export TMPDIR=${TMPDIR:-/tmp}
 run() {
   local target=$1 corpus=$2 max_len=$3
-  "$build/$target" -fork=2 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  "$build/$target" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="$max_len" \
     -artifact_prefix="$artifacts/$corpus-" "$build/fuzz-corpus/$corpus" "$seeds/$corpus" \
     >"$build/fuzz-$corpus.log" 2>&1

@@ -89,14 +89,20 @@ void CheckReaders(const std::vector<uint8_t>& file, int index) {
 }
 
 void CheckLoadPicture(const Header& h) {
-  pc::MachineConfig config;
-  config.profile = pc::CostProfileId::kInstant;
-  config.dos_directory = WorkFile().parent_path();
-  config.executable_path = WorkFile();
-  pc::Machine machine(config);
+  // One machine in Mode X for the whole process (making one and setting the mode cost most
+  // of an input's time); each input draws on page 0 over what the last one left.
+  static pc::Machine& machine = *[] {
+    pc::MachineConfig config;
+    config.profile = pc::CostProfileId::kInstant;
+    config.dos_directory = WorkFile().parent_path();
+    config.executable_path = WorkFile();
+    auto* made = new pc::Machine(config);
+    pc::ScopedCurrentMachine current(*made);
+    MxResetState();
+    if (!MxSetMode(0, 320, 200, 4)) Fault("no Mode X");
+    return made;
+  }();
   pc::ScopedCurrentMachine current(machine);
-  MxResetState();
-  if (!MxSetMode(0, 320, 200, 4)) Fault("no Mode X");
   MxSetDrawPage(0);
   ShadowPalette = pc::HeapAlloc(768);
   LoadPicture("FUZZ.DAT", h.load_index, h.offset_x, h.offset_y, h.first, h.last, h.mode,
@@ -119,7 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t around = static_cast<size_t>(h.size_high << 8 | h.size_low) % 8192;
     file_bytes = std::max(content_bytes, driver::kPictureStoreBytes - 4096 + around);
   }
-  std::vector<uint8_t> file(file_bytes, 0);
+  // One buffer for the process: a fresh 1.5 MB vector per input is mostly page faults.
+  static std::vector<uint8_t> file;
+  file.assign(file_bytes, 0);
   std::copy_n(content, content_bytes, file.begin());
   if (std::FILE* out = std::fopen(WorkFile().c_str(), "wb")) {
     std::fwrite(file.data(), 1, file.size(), out);

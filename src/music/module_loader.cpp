@@ -1,5 +1,6 @@
 // The module loader: reads the header in either layout, keeps the order list and the
-// pattern block, and uploads every sample byte by byte into card memory from address 0.
+// pattern block, and uploads every sample into card memory from address 0, byte by byte
+// through the ports (in one block where the machine says that is the same).
 #include <algorithm>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "music/module_loader.h"
 #include "music/music.h"
 #include "music/tables.h"
+#include "pc/machine.h"
 #include "pc/services.h"
 
 namespace music {
@@ -24,14 +26,16 @@ uint16_t BigEndian16(const uint8_t* bytes) {
   return static_cast<uint16_t>(bytes[0] << 8 | bytes[1]);
 }
 
-// Reads count bytes of the file; what a short read does not deliver stays as it was.
-void ReadBytes(int handle, uint8_t* destination, size_t count) {
+// Reads count bytes of the file; what a short read does not deliver stays as it was. The
+// number of bytes delivered.
+size_t ReadBytes(int handle, uint8_t* destination, size_t count) {
   size_t done = 0;
   while (done < count) {
     const int64_t got = pc::DosRead(handle, destination + done, count - done);
-    if (got <= 0) return;
+    if (got <= 0) break;
     done += static_cast<size_t>(got);
   }
+  return done;
 }
 
 // Uploads the samples that follow the patterns; records are the header's sample records.
@@ -52,14 +56,17 @@ void UploadSamples(int handle, const uint8_t* records, int record_count, bool lo
       kept_bytes = std::min<uint32_t>(stored_bytes, 0xFFFE);
       kept_bytes = std::min<uint32_t>(kept_bytes, kCardMemoryBytes - next_address);
     }
-    std::fill(staging, staging + kStagingBytes, 0);
     uint32_t consumed = 0;
     while (consumed < stored_bytes) {
       const uint32_t chunk = std::min<uint32_t>(stored_bytes - consumed, kStagingBytes);
-      ReadBytes(handle, staging, chunk);
+      const size_t got = ReadBytes(handle, staging, chunk);
       if (consumed == 0 && kept_bytes > 0) {
+        // A file cut short: the kept bytes it does not hold are silence.
+        if (got < kept_bytes) std::fill(staging + got, staging + kept_bytes, 0);
         info.DramStart = next_address;
-        for (uint32_t b = 0; b < kept_bytes; ++b) WriteDramByte(next_address + b, staging[b]);
+        if (!pc::CurrentMachine()->WriteCardMemoryInBulk(next_address, staging, kept_bytes)) {
+          for (uint32_t b = 0; b < kept_bytes; ++b) WriteDramByte(next_address + b, staging[b]);
+        }
         next_address += kept_bytes;
       }
       consumed += chunk;

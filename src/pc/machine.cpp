@@ -138,6 +138,20 @@ void Machine::Out16(uint16_t port, uint16_t value) {
   Advance(cost_->isa_out16_ps);
 }
 
+bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
+  if (cost_->isa_out8_ps != 0 || cost_->isa_out16_ps != 0 || port_trace_ != nullptr ||
+      now_ps_ >= next_due_ps_ || pending_delivery_) {
+    return false;
+  }
+  // Each byte: register select, the low address as one 16-bit write, select, high address,
+  // data: five accesses.
+  constexpr uint64_t kWritesPerByte = 5;
+  last_was_status_read_ = false;
+  gus_->WriteDramBlock(address, bytes, count);
+  bus_access_count_ += kWritesPerByte * count;
+  return true;
+}
+
 void Machine::OutOther(uint16_t port, uint8_t value) {
   if (Gus::HandlesPort(port)) {
     gus_->Out(port, value);

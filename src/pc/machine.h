@@ -144,6 +144,12 @@ class Machine {
 
   // Records every port access into trace (nullptr stops recording).
   void SetPortTrace(std::vector<PortAccess>* trace) { port_trace_ = trace; }
+  // Writes count bytes into the sound card's memory from address as count rounds of six
+  // port writes would (DRAM address low as a 16-bit pair, high, data) when that is
+  // equivalent: port writes cost no time on this profile, no event is due, no interrupt
+  // waits and no port trace is kept. Then the card's state, the clock and the bus count are
+  // what the byte writes leave; false (and nothing done) otherwise.
+  bool WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count);
 
   // Counts for tests and benchmarks.
   uint64_t bus_access_count() const { return bus_access_count_; }

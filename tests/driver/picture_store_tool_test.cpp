@@ -267,7 +267,7 @@ TEST_F(PictureStoreToolTest, ErrorsAreOneLineWithAnExitCode) {
       {"replace " + program + " 8 " + Path("ok.png"), 1, "cannot replace record 8: record 8: "},
       {"replace " + program + " 14 " + Path("ok.png"), 1, "values 1..16 only"},
       {"replace " + program + " 2 " + Path("ok.png"), 1, "share one palette"},
-      {"extract " + program + " 3 " + Path("no-dir/x.png"), 1, "cannot write"},
+      {"extract " + program + " 3 " + Path("no-dir/x.png"), 1, "does not exist"},
       {"replace " + program + " 3 " + Path("missing.png"), 1, "cannot open"},
       {"replace " + program + " 3 " + Path("small.png"), 1, "100x100, not 320x200"},
       {"replace " + program + " 3 " + Path("rgb.png"), 1, "not a palette PNG"},

@@ -56,7 +56,7 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
   const fs::path dir = FreshDir("closing");
   const fs::path timeline = dir / "run.json";
   ASSERT_EQ(RunQuirn("--headless --timeline " + timeline.string() + " --frames " +
-                     (dir / "shots").string() + " --at 0.5,2,100000"),
+                     (dir / "shots").string() + " --at 0.5,2"),
             0);
   const std::string json = ReadText(timeline);
   EXPECT_NE(json.find("\"machine\":\"486\""), std::string::npos) << json;
@@ -69,21 +69,32 @@ TEST(HeadlessRun, WritesTimelineAndClosingScreenSnapshots) {
     if (at != std::string::npos) from = at;
   }
 
-  // The show in Mode X (each line scanned twice), then a time past the end of the run: the final
-  // screen, which is the closing screen in text mode.
-  struct Shot {
-    const char* name;
-    int width, height;
-  };
-  for (const Shot& shot : {Shot{"at-0.500.png", 320, 400}, Shot{"at-2.000.png", 320, 400},
-                           Shot{"at-100000.000.png", 720, 400}}) {
+  // The show in Mode X (each line scanned twice).
+  for (const char* name : {"at-0.500.png", "at-2.000.png"}) {
     RgbImage image;
-    ASSERT_TRUE(ReadPng((dir / "shots" / shot.name).string(), image)) << shot.name;
-    EXPECT_EQ(image.width, shot.width) << shot.name;
-    EXPECT_EQ(image.height, shot.height) << shot.name;
+    ASSERT_TRUE(ReadPng((dir / "shots" / name).string(), image)) << name;
+    EXPECT_EQ(image.width, 320) << name;
+    EXPECT_EQ(image.height, 400) << name;
   }
+  // The closing screen in text mode, a twentieth of a second before the end of the run
+  // (found by a first run on the instant machine); a time after the end gets no file.
+  const fs::path quick = dir / "quick.json";
+  ASSERT_EQ(RunQuirn("--headless --machine instant --timeline " + quick.string()), 0);
+  const std::string quick_json = ReadText(quick);
+  const size_t end_at = quick_json.rfind("\"end\":");
+  ASSERT_NE(end_at, std::string::npos) << quick_json;
+  const double end_s = std::stod(quick_json.substr(end_at + 6));
+  char closing_at[32];
+  std::snprintf(closing_at, sizeof closing_at, "%.3f", end_s - 0.05);
+  ASSERT_EQ(RunQuirn("--headless --machine instant --frames " + (dir / "closing").string() +
+                     " --at " + closing_at + ",100000"),
+            0);
+  EXPECT_FALSE(fs::exists(dir / "closing" / "at-100000.000.png"));
   RgbImage screen;
-  ASSERT_TRUE(ReadPng((dir / "shots" / "at-100000.000.png").string(), screen));
+  ASSERT_TRUE(
+      ReadPng((dir / "closing" / ("at-" + std::string(closing_at) + ".png")).string(), screen));
+  ASSERT_EQ(screen.width, 720);
+  ASSERT_EQ(screen.height, 400);
   // Empty rows, the green banner, the grey frame.
   for (int column = 1; column <= 80; ++column) {
     EXPECT_FALSE(CellHasColor(screen, 2, column, kGrey) || CellHasColor(screen, 2, column, kGreen));

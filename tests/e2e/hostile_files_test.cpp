@@ -142,6 +142,10 @@ const ModuleCase kModuleCases[] = {
      }},
 };
 
+// With a key every half second the show reaches its closing screen by 25 s on the instant
+// machine and ends about 1.5 s later, whatever its modules: a snapshot in between shows it.
+constexpr const char* kClosingAt = "25.50";
+
 TEST(HostileFiles, TheShowRunsToItsClosingScreenWhateverItsModuleFilesAre) {
   ASSERT_TRUE(testing_support::HaveTestModules());
   // A key every half second keeps the parts short; the modules still start in their parts.
@@ -167,7 +171,7 @@ TEST(HostileFiles, TheShowRunsToItsClosingScreenWhateverItsModuleFilesAre) {
         dir / "quirn",
         std::vector<std::string>{"--headless", "--machine", "instant", "--keys", keys, "--timeline",
                                  (dir / "run.json").string(), "--frames", (dir / "shots").string(),
-                                 "--at", "100000"},
+                                 "--at", kClosingAt},
         dir / "stderr.txt");
     runs.push_back({&c, dir, std::move(child)});
   }
@@ -190,7 +194,7 @@ TEST(HostileFiles, TheShowRunsToItsClosingScreenWhateverItsModuleFilesAre) {
     const std::string other = std::string("\"loaded\":") + (run.c->loads ? "false" : "true");
     EXPECT_NE(json.find(loaded), std::string::npos) << json;
     EXPECT_EQ(json.find(other), std::string::npos) << json;
-    EXPECT_TRUE(IsClosingScreen(run.dir / "shots" / "at-100000.000.png"));
+    EXPECT_TRUE(IsClosingScreen(run.dir / "shots" / ("at-" + std::string(kClosingAt) + "0.png")));
     fs::remove_all(run.dir);
   }
 }

@@ -206,7 +206,8 @@ TEST(Record, FailuresAreOneLineExitOneAndLeaveNoFile) {
       {"extension", "--record " + in_dir + ".avi", 1,
        "quirn: " + in_dir + ".avi: unsupported kind of file (use .mp4 or .mkv)"},
       {"no directory", "--record " + (dir / "no" / "show.mp4").string(), 1,
-       "quirn: " + (dir / "no" / "show.mp4").string() + ": cannot create the file"},
+       "quirn: " + (dir / "no" / "show.mp4").string() + ": the folder " + (dir / "no").string() +
+           " does not exist"},
       {"odd size", "--record " + in_dir + ".mp4 --record-size 321x240", 1,
        "quirn: " + in_dir + ".mp4: H.264 needs an even width and height"},
       {"seek point never reached", "--from 2 --until 1 --record " + in_dir + ".mkv", 1,

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,14 +37,18 @@ fs::path FreshDir(const std::string& name) {
   return dir;
 }
 
-// Waits until file exists and holds more than min_bytes; false (the child reaped, or
-// killed past the deadline) if the child ends first.
-bool WaitForFile(const fs::path& file, uintmax_t min_bytes, pid_t child) {
+// Waits until a file of dir whose name starts with prefix holds more than min_bytes (the
+// outputs are written under unique temporary names ".NAME.partial-XXXXXX"); false (the
+// child reaped, or killed past the deadline) if the child ends first.
+bool WaitForFile(const fs::path& dir, const std::string& prefix, uintmax_t min_bytes, pid_t child) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kTimeoutS);
   while (std::chrono::steady_clock::now() < deadline) {
     std::error_code code;
-    const uintmax_t size = fs::file_size(file, code);
-    if (!code && size > min_bytes) return true;
+    for (const auto& entry : fs::directory_iterator(dir, code)) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      const uintmax_t size = fs::file_size(entry.path(), code);
+      if (!code && size > min_bytes) return true;
+    }
     int status = 0;
     if (waitpid(child, &status, WNOHANG) != 0) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -74,13 +79,13 @@ TEST(StopSignals, ASignalDuringARunLeavesNoFileAndSaysSo) {
     const char* wait_for;              // appears (and grows) once the run is under way
   };
   const Case kCases[] = {
-      {"SIGINT while recording", SIGINT, {"--record", "show.mkv"}, ".show.mkv.partial"},
-      {"SIGTERM while recording", SIGTERM, {"--record", "show.mkv"}, ".show.mkv.partial"},
+      {"SIGINT while recording", SIGINT, {"--record", "show.mkv"}, ".show.mkv.partial-"},
+      {"SIGTERM while recording", SIGTERM, {"--record", "show.mkv"}, ".show.mkv.partial-"},
       {"SIGHUP with a WAV file and a timeline",
        SIGHUP,
        {"--wav", "show.wav", "--timeline", "run.json"},
-       "show.wav"},
-      {"SIGINT with a WAV file", SIGINT, {"--wav", "show.wav"}, "show.wav"},
+       ".show.wav.partial-"},
+      {"SIGINT with a WAV file", SIGINT, {"--wav", "show.wav"}, ".show.wav.partial-"},
   };
   // One after the other: a run that is not watched soon enough ends by itself.
   for (const Case& c : kCases) {
@@ -95,7 +100,8 @@ TEST(StopSignals, ASignalDuringARunLeavesNoFileAndSaysSo) {
       expected += "quirn: interrupted; " + file.string() + " not written\n";
     }
     const pid_t child = testing_support::StartProgram(QUIRN_BINARY, arguments, dir / "stderr.txt");
-    ASSERT_TRUE(WaitForFile(dir / c.wait_for, c.wait_for[0] == '.' ? 0 : kUnderWayBytes, child))
+    ASSERT_TRUE(
+        WaitForFile(dir, c.wait_for, c.outputs[0] == "--record" ? 0 : kUnderWayBytes, child))
         << ReadErrFile(dir / "stderr.txt");
     kill(child, c.signal);
     EXPECT_EQ(WaitProgram(child, kTimeoutS), 128 + c.signal);
@@ -146,13 +152,40 @@ pid_t StartOnTerminal(const Terminal& terminal, bool controlling,
   _exit(127);
 }
 
+// A second signal right after the first ends the program at once, by the signal, and the
+// files it was writing go with it: no temporary is left, and the previous WAV stays.
+TEST(StopSignals, ASecondSignalEndsAtOnceAndLeavesNoTemporary) {
+  const fs::path dir = FreshDir("twice");
+  const fs::path wav = dir / "show.wav";
+  { std::ofstream(wav) << "previous"; }
+  const pid_t child = testing_support::StartProgram(
+      QUIRN_BINARY, {"--headless", "--wav", wav.string(), "--record", (dir / "show.mkv").string()},
+      dir / "stderr.txt");
+  ASSERT_TRUE(WaitForFile(dir, ".show.wav.partial-", kUnderWayBytes, child));
+  kill(child, SIGINT);
+  kill(child, SIGINT);
+  int status = 0;
+  waitpid(child, &status, 0);
+  // Either the run stopped at the first signal's frame boundary before the second came
+  // (exit 130), or the second ended it (killed by SIGINT); both leave only the old WAV.
+  EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 130) ||
+              (WIFSIGNALED(status) && WTERMSIG(status) == SIGINT))
+      << status;
+  EXPECT_EQ(Outputs(dir), std::vector<std::string>{"show.wav"});
+  std::ifstream in(wav);
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "previous");
+  fs::remove_all(dir);
+}
+
 TEST(StopSignals, AHangUpOfTheProgressTerminalStopsTheRun) {
   const fs::path dir = FreshDir("hangup");
   Terminal terminal;
   ASSERT_TRUE(terminal.Open());
   const fs::path wav = dir / "show.wav";
   const pid_t child = StartOnTerminal(terminal, true, {"--headless", "--wav", wav.string()});
-  ASSERT_TRUE(WaitForFile(wav, kUnderWayBytes, child));
+  ASSERT_TRUE(WaitForFile(dir, ".show.wav.partial-", kUnderWayBytes, child));
   terminal.Close();
   EXPECT_EQ(WaitProgram(child, kTimeoutS), 128 + SIGHUP);
   EXPECT_EQ(Names(dir), std::vector<std::string>{});
@@ -168,7 +201,7 @@ TEST(StopSignals, ATerminalOrPipeThatGoesAwayWithoutAHangUpCostsTheRunNothing) {
   const fs::path timeline = dir / "run.json";
   const pid_t child = StartOnTerminal(
       terminal, false, {"--headless", "--wav", wav.string(), "--timeline", timeline.string()});
-  ASSERT_TRUE(WaitForFile(wav, kUnderWayBytes, child));
+  ASSERT_TRUE(WaitForFile(dir, ".show.wav.partial-", kUnderWayBytes, child));
   terminal.Close();
   EXPECT_EQ(WaitProgram(child, kTimeoutS), 0);
   std::error_code code;

@@ -76,7 +76,7 @@ TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
       {"--rate=card44100 a.mod", 2,
        "quirn-modplay: --rate: expected card, 44100 or 48000, got 'card44100'\n"},
       {"/nonexistent/a.mod", 1, "quirn-modplay: /nonexistent/a.mod: cannot read the file\n"},
-      {text.string(), 1, "quirn-modplay: " + text.string() + ": not a MOD file\n"},
+      {text.string(), 1, "quirn-modplay: " + text.string() + ": not a module\n"},
   };
   for (const Case& c : kCases) {
     std::string output;
@@ -93,7 +93,7 @@ TEST(Modplay, BadCallsAreOneLineAndAnExitCode) {
 // A real four-channel module rendered to a file: it loads, sounds once its samples are in
 // card memory, and logs one line per song tick at the default 50 ticks per second.
 TEST(Modplay, RendersARealModuleWithItsTickLog) {
-  if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
+  ASSERT_TRUE(fs::exists(kModplay)) << "quirn-modplay is not built";
   const fs::path module = testing_support::TestModulesDir() / "micromod/Strange.mod";
   ASSERT_TRUE(fs::exists(module)) << "missing test module " << module;
   const fs::path dir = fs::temp_directory_path() / ("quirn-modplay-" + std::to_string(getpid()));
@@ -177,9 +177,11 @@ double MeanSquare(const std::vector<int16_t>& samples) {
 
 // quirn-modplay --machine instant --seconds 2 --wav at each rate against the same run on this
 // process's own machine: the card's blocks as they came, and the 48 kHz recording the show's
-// host makes of them (WavRecorder).
+// host makes of them (WavRecorder). With --keep-load the file holds the whole run from
+// virtual time 0; without, it starts at the song's first tick and lasts exactly the length
+// asked for. Either way the last half second fades out to silence.
 TEST(Modplay, WavRatesAndLengthsMatchTheCardsOutput) {
-  if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
+  ASSERT_TRUE(fs::exists(kModplay)) << "quirn-modplay is not built";
   const fs::path dir =
       fs::temp_directory_path() / ("quirn-modplay-rates-" + std::to_string(getpid()));
   fs::create_directories(dir);
@@ -189,7 +191,7 @@ TEST(Modplay, WavRatesAndLengthsMatchTheCardsOutput) {
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 
   BlockCapture card;
-  int64_t end_ps = 0;
+  int64_t song_start_ps = 0;
   {
     pc::MachineConfig config;
     config.profile = pc::CostProfileId::kInstant;
@@ -204,16 +206,16 @@ TEST(Modplay, WavRatesAndLengthsMatchTheCardsOutput) {
     music::ResetPlayerState();
     music::PlayModule("QUIRN.EXE");
     ASSERT_TRUE(music::g_player.ModuleLoaded);
-    const int64_t start_ps = machine.now_ps();
-    while (machine.now_ps() - start_ps < 2 * pc::kPsPerSecond) machine.Delay(pc::kPsPerMs);
+    song_start_ps = machine.now_ps();
+    while (machine.now_ps() - song_start_ps < 2 * pc::kPsPerSecond) machine.Delay(pc::kPsPerMs);
     music::StopModule();
     machine.gus().Flush();
-    end_ps = machine.now_ps();
     machine.RemoveObserver(&host_wav);
     machine.RemoveObserver(&card);
     ASSERT_TRUE(host_wav.Finish()) << host_wav.error();
   }
-  // The card's frames from its first sound on, after the silence before it.
+  // The card's frames from virtual time 0: the silence before its first sound, then its
+  // blocks.
   const auto first_sound = std::find_if(card.blocks.begin(), card.blocks.end(), [](const auto& b) {
     return std::any_of(b.samples.begin(), b.samples.end(), [](int16_t v) { return v != 0; });
   });
@@ -223,42 +225,72 @@ TEST(Modplay, WavRatesAndLengthsMatchTheCardsOutput) {
     ASSERT_EQ(b->rate_hz, 30'870);
     card_frames.insert(card_frames.end(), b->samples.begin(), b->samples.end());
   }
+  const int64_t end_ps = song_start_ps + 2 * pc::kPsPerSecond;
+  const int64_t fade_ps = pc::kPsPerSecond / 2;
 
   struct Case {
-    const char* rate_option;
+    const char* options;
     int rate_hz;
+    bool keep_load;
   };
-  const Case kCases[] = {
-      {"", 30'870}, {"--rate card", 30'870}, {"--rate 44100", 44'100}, {"--rate=48000", 48'000}};
+  const Case kCases[] = {{"--keep-load", 30'870, true},
+                         {"--keep-load --rate card", 30'870, true},
+                         {"--keep-load --rate 44100", 44'100, true},
+                         {"--keep-load --rate=48000", 48'000, true},
+                         {"", 30'870, false},
+                         {"--rate 48000", 48'000, false}};
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.rate_option);
+    SCOPED_TRACE(c.options);
     const fs::path out = dir / "out.wav";
     std::string output;
-    ASSERT_EQ(RunModplay(std::string(c.rate_option) + " --machine instant --seconds 2 --wav " +
+    ASSERT_EQ(RunModplay(std::string(c.options) + " --machine instant --seconds 2 --wav " +
                              out.string() + " " + module.string(),
                          output),
               0)
         << output;
     const WavFile wav = ReadWav(out);
     EXPECT_EQ(wav.rate_hz, c.rate_hz);
-    // As long as the run: the load, then the two seconds played (converters round to a frame).
-    EXPECT_NEAR(double(wav.samples.size() / 2), double(FramesUntil(end_ps, c.rate_hz)), 2);
+    const int64_t origin_ps = c.keep_load ? 0 : song_start_ps;
+    // As long as the run asked for (converters round to a frame).
+    EXPECT_NEAR(double(wav.samples.size() / 2), double(FramesUntil(end_ps - origin_ps, c.rate_hz)),
+                2);
+    // Before the fade: the card's own frames, or a faithful conversion of them.
+    const size_t unfaded = 2 * FramesUntil(end_ps - fade_ps - origin_ps, c.rate_hz);
+    ASSERT_GT(wav.samples.size(), unfaded);
+    const size_t skipped = 2 * FramesUntil(origin_ps, 30'870);
     if (c.rate_hz == 30'870) {
-      EXPECT_TRUE(wav.samples == card_frames) << "not the card's own frames";
+      EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.begin() + long(unfaded),
+                             card_frames.begin() + long(skipped)))
+          << "not the card's own frames";
     } else {
-      // A faithful conversion keeps the level of a tone far inside the band.
-      EXPECT_NEAR(MeanSquare(wav.samples) / MeanSquare(card_frames), 1.0, 0.01);
+      const std::vector<int16_t> head(wav.samples.begin(), wav.samples.begin() + long(unfaded));
+      const std::vector<int16_t> card_head(
+          card_frames.begin() + long(skipped),
+          card_frames.begin() + long(skipped + unfaded * 30'870 / c.rate_hz));
+      EXPECT_NEAR(MeanSquare(head) / MeanSquare(card_head), 1.0, 0.01);
     }
-    if (c.rate_hz == 48'000) {
-      EXPECT_TRUE(wav.bytes == ReadWav(dir / "host.wav").bytes) << "not the host's 48 kHz bytes";
+    if (c.rate_hz == 48'000 && c.keep_load) {
+      // The host's own 48 kHz recording, up to the fade (less the converter's lookahead).
+      const std::string host = ReadWav(dir / "host.wav").bytes;
+      const size_t compared = 44 + 2 * (unfaded - 2 * 96);
+      ASSERT_GT(host.size(), compared);
+      EXPECT_EQ(wav.bytes.substr(44, compared - 44), host.substr(44, compared - 44))
+          << "not the host's 48 kHz bytes";
     }
+    // The fade: the last tenth of a second is far quieter than the sound before the fade.
+    const size_t tail = 2 * size_t(c.rate_hz / 10);
+    const std::vector<int16_t> last(wav.samples.end() - long(tail), wav.samples.end());
+    const std::vector<int16_t> before(wav.samples.begin() + long(unfaded - tail),
+                                      wav.samples.begin() + long(unfaded));
+    EXPECT_LT(MeanSquare(last), MeanSquare(before) / 50);
   }
   fs::remove_all(dir);
 }
 }  // namespace
 
-// The summary speaks for the player: a signature it knows gives that layout, one it does not
-// (it would read the file as 15 samples) is not summarised as a 31-sample module.
+// The summary speaks for the player: a signature it knows gives that layout; another
+// tracker's signature is named as unsupported (the player would read the file as 15
+// samples, which it is not); a module whose data is cut short plays with one warning.
 TEST(Modplay, TheSummaryKnowsOnlyThePlayersSignatures) {
   if (!fs::exists(kModplay)) GTEST_SKIP() << "quirn-modplay is not built";
   struct Case {
@@ -269,13 +301,20 @@ TEST(Modplay, TheSummaryKnowsOnlyThePlayersSignatures) {
   const Case kCases[] = {
       {"M.K.", 0, "layout: M.K., 4 channels"},
       {"OCTA", 0, "layout: OCTA, 8 channels"},
-      {"FLT8", 1, "not a MOD file"},
-      {"M!K!", 1, "not a MOD file"},
+      {"FLT8", 1, "quirn-modplay: MODULE: unsupported signature FLT8\n"},
+      {"M!K!", 1, "quirn-modplay: MODULE: unsupported signature M!K!\n"},
+      {"CD81", 1, "quirn-modplay: MODULE: unsupported signature CD81\n"},
+      {"12CH", 1, "quirn-modplay: MODULE: unsupported signature 12CH\n"},
+      // 2000 bytes of sample data missing.
+      {"M.K. cut", 0,
+       "quirn-modplay: MODULE: warning: the file ends 2000 bytes short of its patterns and "
+       "samples; the missing part plays as silence\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tag);
     const int channels = std::string(c.tag) == "OCTA" ? 8 : 4;
-    std::vector<uint8_t> bytes(1084 + 64 * 4 * static_cast<size_t>(channels) + 2000, 0);
+    const bool cut = std::string(c.tag).ends_with(" cut");
+    std::vector<uint8_t> bytes(1084 + 64 * 4 * static_cast<size_t>(channels) + (cut ? 0 : 2000), 0);
     std::copy_n("signature test", 14, bytes.begin());
     bytes[20 + 22] = 0x03;  // sample 1: 1000 words, volume 64, no loop
     bytes[20 + 23] = 0xE8;
@@ -294,7 +333,12 @@ TEST(Modplay, TheSummaryKnowsOnlyThePlayersSignatures) {
         RunModplay("--machine instant --seconds 1 --wav " + wav.string() + " " + module.string(),
                    output),
         c.exit_code);
-    EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+    std::string expected = c.expected;
+    if (const size_t at = expected.find("MODULE"); at != expected.npos) {
+      expected.replace(at, 6, module.string());
+    }
+    EXPECT_NE(output.find(expected), std::string::npos) << output;
+    EXPECT_EQ(fs::exists(wav), c.exit_code == 0);
     fs::remove(module);
     fs::remove(wav);
   }

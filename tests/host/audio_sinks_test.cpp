@@ -163,7 +163,9 @@ TEST(HeadlessWav, WholeRunIsAValidFileAndAFailureIsOneLine) {
 
   output.clear();
   EXPECT_EQ(RunQuirn("--headless --machine instant --wav /nonexistent-dir/out.wav", output), 1);
-  EXPECT_EQ(output.rfind("quirn: /nonexistent-dir/out.wav: cannot create the file", 0), 0u)
+  EXPECT_EQ(output.rfind(
+                "quirn: /nonexistent-dir/out.wav: the folder /nonexistent-dir does not exist", 0),
+            0u)
       << output;
   EXPECT_EQ(output.find('\n'), output.size() - 1) << output;
 }

@@ -98,7 +98,8 @@ TEST(Headless, AStopSignalEndsTheRunAndLeavesNoFiles) {
     options.record_file = dir / "show.mkv";
     std::string error;
     ASSERT_TRUE(host::PrepareOutputs(options, error)) << error;
-    ASSERT_TRUE(fs::exists(dir / "show.wav"));
+    // A previous WAV file, which the interrupted run must leave as it was.
+    { std::ofstream(dir / "show.wav") << "previous"; }
     // Arrived before the run: it stops at its first frame boundary.
     std::raise(c.signal);
     ASSERT_TRUE(host::StopSignalled());
@@ -109,7 +110,11 @@ TEST(Headless, AStopSignalEndsTheRunAndLeavesNoFiles) {
               "quirn: interrupted; " + (dir / "show.mkv").string() + " not written\n" +
                   "quirn: interrupted; " + (dir / "show.wav").string() + " not written\n" +
                   "quirn: interrupted; " + (dir / "run.json").string() + " not written\n");
-    EXPECT_TRUE(fs::is_empty(dir));
+    ASSERT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    std::ifstream previous(dir / "show.wav");
+    std::string text;
+    previous >> text;
+    EXPECT_EQ(text, "previous");
     host::ResetStopSignal();
     EXPECT_FALSE(host::StopSignalled());
     fs::remove_all(dir);

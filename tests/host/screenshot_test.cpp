@@ -69,7 +69,7 @@ TEST(Screenshot, AnUnwritableDirectoryIsOneLineAndNoFile) {
   std::string error;
   const pc::Frame frame = TwoByTwo();
   EXPECT_FALSE(SaveScreenshot(frame, "/nonexistent-dir", &next, name, error));
-  EXPECT_EQ(error, "quirn-0001.png: No such file or directory");
+  EXPECT_EQ(error, "quirn-0001.png: the folder /nonexistent-dir does not exist");
   EXPECT_FALSE(SaveScreenshot(pc::Frame{}, "/tmp", &next, name, error));
   EXPECT_EQ(error, "no picture to save");
 }

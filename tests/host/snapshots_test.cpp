@@ -1,5 +1,5 @@
 // Snapshot selection on a synthetic frame sequence: the frame on screen at each time, the
-// few frames asked for, every Nth frame, and the final screen after the program ends.
+// few frames asked for, every Nth frame, and times after the program ended.
 #include "host/record/snapshots.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "pc/machine.h"
 #include "pc/time.h"
 #include "support/png_read.h"
 
@@ -109,7 +110,7 @@ TEST(Snapshots, TheFrameOnScreenAtEachTime) {
   }
 }
 
-TEST(Snapshots, ShotsAfterTheEndShowTheFinalScreen) {
+TEST(Snapshots, ShotsAfterTheEndAreNotTaken) {
   const fs::path dir = FreshDir("end");
   const int64_t end_ps = 10 * kPeriodPs + kPeriodPs / 3;
   const int64_t before_end_ps = end_ps - 2 * pc::kPsPerMs;
@@ -119,12 +120,17 @@ TEST(Snapshots, ShotsAfterTheEndShowTheFinalScreen) {
       [] { return FinalScreen(); });
   RunFrames(recorder, 10, false);
   recorder.Finish(end_ps);
-  EXPECT_EQ(recorder.written_count(), 4);
+  EXPECT_EQ(recorder.written_count(), 2);
   EXPECT_EQ(PixelOf(dir / SnapshotRecorder::AtFileName(9 * kPeriodPs + 10)), 8u);
   // Before the end but after the last boundary: the newest complete frame still counts.
   EXPECT_EQ(PixelOf(dir / SnapshotRecorder::AtFileName(before_end_ps)), 9u);
-  EXPECT_EQ(PixelOf(dir / SnapshotRecorder::AtFileName(after_end_ps)), kFinalScreen);
-  EXPECT_EQ(PixelOf(dir / SnapshotRecorder::AtFileName(50 * pc::kPsPerSecond)), kFinalScreen);
+  // Times the run never reached: no file, one line each.
+  EXPECT_FALSE(fs::exists(dir / SnapshotRecorder::AtFileName(after_end_ps)));
+  EXPECT_FALSE(fs::exists(dir / SnapshotRecorder::AtFileName(50 * pc::kPsPerSecond)));
+  ASSERT_EQ(recorder.warnings().size(), 2u);
+  EXPECT_EQ(recorder.warnings()[1], "quirn: " + (dir / "at-50.000.png").string() +
+                                        ": the run ended at 0.148 s, before this time: not taken");
+  EXPECT_TRUE(recorder.errors().empty());
   fs::remove_all(dir);
 }
 
@@ -154,12 +160,13 @@ TEST(Snapshots, EveryNthFrame) {
   fs::remove_all(dir);
 }
 
-TEST(Snapshots, UnwritableDirectoryIsReported) {
-  SnapshotRecorder recorder("/nonexistent/quirn-shots", {5 * kPeriodPs}, 0, nullptr);
-  RunFrames(recorder, 8, false);
+TEST(Snapshots, TheFirstFileThatCannotBeWrittenStopsTheRun) {
+  SnapshotRecorder recorder("/nonexistent/quirn-shots", {5 * kPeriodPs, 6 * kPeriodPs}, 1, nullptr);
+  EXPECT_THROW(RunFrames(recorder, 8, false), pc::ProgramExit);
   recorder.Finish(8 * kPeriodPs);
   ASSERT_EQ(recorder.errors().size(), 1u);
-  EXPECT_EQ(recorder.errors()[0].rfind("quirn: /nonexistent/quirn-shots/at-0.071.png: ", 0), 0u)
+  EXPECT_EQ(recorder.written_count(), 0);
+  EXPECT_EQ(recorder.errors()[0].rfind("quirn: /nonexistent/quirn-shots/frame-000000.png: ", 0), 0u)
       << recorder.errors()[0];
 }
 

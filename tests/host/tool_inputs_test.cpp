@@ -348,7 +348,7 @@ TEST_F(ToolInputsTest, ModplayEndsSongsThatRepeatForever) {
       0);
   EXPECT_NEAR(WavSeconds(Path("back.wav")), 2 * 7.68 + 0.12 + 1, 0.1);
 
-  const fs::path small = kMods / "libxmp/data/m/zob-the-zob.mod";
+  const fs::path small = kMods / "micromod/Strange.mod";
   ASSERT_TRUE(fs::exists(small)) << "missing test module " << small;
   fs::copy_file(small, Path("huge.mod"));
   fs::resize_file(Path("huge.mod"), uintmax_t{1} << 30);

@@ -118,7 +118,8 @@ TEST(VideoRecorder, LosslessFileHoldsEveryFrameAtItsTimeWithExactPixelsAndSound)
   constexpr int kFrames = 40;
   ASSERT_TRUE(Record(recorder, kFrames, 32, 40, 0, card, &wav)) << recorder.error();
   ASSERT_TRUE(wav.Finish());
-  EXPECT_FALSE(fs::exists(VideoRecorder::TemporaryPath(path)));
+  // Nothing but the two files is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
 
   const DecodedMedia media = DecodeMedia(path.string(), testing_support::Pixels::kKeep);
   ASSERT_TRUE(media.ok) << media.error;
@@ -242,7 +243,7 @@ TEST(VideoRecorder, RefusesWhatItCannotWriteAndLeavesNothing) {
   };
   const Case kCases[] = {
       {"extension", dir / "show.avi", RecordSize{}, "unsupported kind of file (use .mp4 or .mkv)"},
-      {"no directory", dir / "missing" / "show.mkv", RecordSize{}, "cannot create the file"},
+      {"no directory", dir / "missing" / "show.mkv", RecordSize{}, "the folder"},
       {"a directory", dir, RecordSize{}, "unsupported kind of file"},
       {"odd size", dir / "show.mp4", RecordSize{false, 321, 240}, "H.264 needs an even width"},
   };

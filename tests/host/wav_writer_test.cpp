@@ -90,18 +90,13 @@ TEST(WavWriter, FailuresAreOneLineInTheCallersName) {
     };
     WavWriter writer;
     EXPECT_FALSE(open(writer, "/nonexistent-dir/x.wav"));
-    EXPECT_EQ(
-        writer.error().rfind(c.prefix + "/nonexistent-dir/x.wav: cannot create the file: ", 0), 0u)
-        << writer.error();
-    EXPECT_EQ(writer.error().find('\n'), std::string::npos);
-    // A device that takes nothing: the failure shows at the latest when the file is closed.
+    EXPECT_EQ(writer.error(),
+              c.prefix + "/nonexistent-dir/x.wav: the folder /nonexistent-dir does not exist");
+    // A device is never replaced by a file.
     if (fs::exists("/dev/full")) {
       WavWriter full;
-      ASSERT_TRUE(open(full, "/dev/full") || !full.error().empty());
-      std::vector<int16_t> samples(2 * 100'000, 7);
-      full.Write(samples.data(), 100'000);
-      EXPECT_FALSE(full.Close());
-      EXPECT_EQ(full.error().rfind(c.prefix + "/dev/full: cannot write", 0), 0u) << full.error();
+      EXPECT_FALSE(open(full, "/dev/full"));
+      EXPECT_EQ(full.error(), c.prefix + "/dev/full: is a device, not a file: not replaced");
     }
   }
 }

@@ -39,6 +39,11 @@ ModplayParse ParseModplayOptions(std::span<const std::string_view> arguments) {
       options.help = true;
       continue;
     }
+    if (name == "--keep-load") {
+      if (value) return fail(std::string(name) + " takes no value");
+      options.keep_load = true;
+      continue;
+    }
     if (name != "--wav" && name != "--ticks" && name != "--seconds" && name != "--machine" &&
         name != "--rate") {
       return fail("unknown option " + Quoted(name));
@@ -83,11 +88,18 @@ std::string ModplayHelpText() {
          "                      active voices: 30,870 Hz for the player's 20), stated in the\n"
          "                      header; 44100 or 48000 converts them with a band-limited\n"
          "                      (80-tap windowed-sinc) resampler\n"
-         "  --seconds N         play N seconds (default: the order list once, then a fade-out)\n"
+         "  --seconds N         play N seconds, the last half second fading out (default: the\n"
+         "                      order list once, then the player's one-second fade-out)\n"
+         "  --keep-load         start the output with the virtual loading time (silence)\n"
+         "                      instead of at the song's first tick\n"
          "  --ticks OUT.tsv     write the sequencer state at every song tick\n"
          "  --machine 486|isa|instant  the speed of the virtual PC's buses (default 486)\n"
          "  --help              show this text and exit\n\n"
-         "While playing: q or Ctrl+C stops.\n";
+         "Played on a terminal, the playing pattern is shown with a level meter per channel.\n"
+         "Keys: Space pauses, Left and Right go to the previous and next order, q quits.\n"
+         "Ctrl+C (or SIGTERM, SIGHUP) stops the run: no output file is written, an existing\n"
+         "one is left as it was, and the exit code is 128 + the signal's number.\n"
+         "Output files appear only when complete (written under a temporary name, then renamed).\n";
 }
 
 }  // namespace modplay

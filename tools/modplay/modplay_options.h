@@ -23,6 +23,7 @@ struct ModplayOptions {
   std::optional<std::filesystem::path> ticks_file;  // the sequencer state at every tick
   std::optional<int64_t> length_ps;                 // --seconds; none: the order list once
   int wav_rate_hz = kCardRate;                      // --rate: the WAV file's rate
+  bool keep_load = false;  // --keep-load: the output starts with the loading time
   pc::CostProfileId profile = pc::CostProfileId::k486;
 };
 

@@ -4,6 +4,8 @@
 #include "module_probe.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "music/tables.h"
@@ -15,6 +17,9 @@ constexpr size_t kTitleBytes = 20;
 constexpr size_t kSampleRecordBytes = 30;
 constexpr size_t kOrderEntries = 128;
 constexpr size_t kPatternBytes4 = 64 * 4 * 4;  // a 4-channel pattern
+constexpr size_t kSignatureAt = kTitleBytes + 31 * kSampleRecordBytes + 2 + kOrderEntries;
+constexpr int kMaxFinetune = 15;
+constexpr int kMaxVolume = 64;
 
 std::string Printable(std::span<const uint8_t> bytes) {
   std::string text;
@@ -26,6 +31,14 @@ std::string Printable(std::span<const uint8_t> bytes) {
   return text;
 }
 
+// Text: printable characters and line breaks only. A module's order list and patterns
+// always hold zero bytes (unused order entries, empty cells).
+bool LooksLikeText(std::span<const uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t c) {
+    return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+  });
+}
+
 std::optional<ModuleSummary> Summarise(std::span<const uint8_t> bytes, int slots, int channels) {
   const size_t orders_at = kTitleBytes + slots * kSampleRecordBytes;
   const size_t header_bytes = orders_at + 2 + kOrderEntries + (slots == 31 ? 4 : 0);
@@ -34,23 +47,36 @@ std::optional<ModuleSummary> Summarise(std::span<const uint8_t> bytes, int slots
   summary.title = Printable(bytes.first(kTitleBytes));
   summary.channels = channels;
   summary.sample_slots = slots;
+  uint64_t sample_bytes = 0;
   for (int i = 0; i < slots; ++i) {
     const uint8_t* record = bytes.data() + kTitleBytes + i * kSampleRecordBytes;
     const int length_words = record[22] << 8 | record[23];
     if (length_words > 0) ++summary.samples_used;
-    if (slots == 15 && record[25] > 64) return std::nullopt;  // a volume no tracker writes
+    sample_bytes += 2u * static_cast<uint64_t>(length_words);
+    // Without a signature only plausibility tells: every record's finetune and volume in
+    // the range trackers write (text has printable characters there).
+    if (slots == 15 && (record[24] > kMaxFinetune || record[25] > kMaxVolume)) return std::nullopt;
   }
   summary.song_length = bytes[orders_at];
   int highest = 0;
   for (size_t i = 0; i < kOrderEntries; ++i) {
     highest = std::max<int>(highest, bytes[orders_at + 2 + i]);
   }
-  summary.patterns = highest + 1;
+  summary.patterns = std::min(highest, 127) + 1;  // the player clamps higher values
+  summary.expected_bytes =
+      header_bytes + static_cast<uint64_t>(summary.patterns) * 64 * 4 * channels + sample_bytes;
   if (slots == 15) {
-    // Without a signature only plausibility tells: a song length the format allows, order
-    // values in range and at least one whole pattern after the header.
+    // A song length the format allows, order values in range and at least one whole
+    // pattern after the header.
     if (summary.song_length < 1 || summary.song_length > 128 || highest > 127) return std::nullopt;
     if (bytes.size() < header_bytes + kPatternBytes4) return std::nullopt;
+    const std::span<const uint8_t> header_and_pattern = bytes.first(header_bytes + kPatternBytes4);
+    if (LooksLikeText(header_and_pattern)) return std::nullopt;
+    // Every cell of the first pattern names one of the 15 samples or none.
+    const std::span<const uint8_t> pattern = header_and_pattern.subspan(header_bytes);
+    for (size_t cell = 0; cell < pattern.size(); cell += 4) {
+      if (((pattern[cell] & 0xF0) | (pattern[cell + 2] >> 4)) > slots) return std::nullopt;
+    }
     summary.layout = "15 samples";
   }
   return summary;
@@ -58,19 +84,45 @@ std::optional<ModuleSummary> Summarise(std::span<const uint8_t> bytes, int slots
 
 }  // namespace
 
-std::optional<ModuleSummary> ProbeModule(std::span<const uint8_t> bytes) {
-  constexpr size_t kSignatureAt = kTitleBytes + 31 * kSampleRecordBytes + 2 + kOrderEntries;
-  if (bytes.size() >= kSignatureAt + 4) {
-    const std::string_view tag(reinterpret_cast<const char*>(bytes.data() + kSignatureAt), 4);
+bool IsOtherTrackerSignature(std::string_view tag) {
+  if (tag.size() != 4) return false;
+  for (std::string_view known : {"M!K!", "M&K!", "N.T.", "FLT8", "CD81", "CD61", "OKTA", "FA04",
+                                 "FA06", "FA08", "NSMS", "LARD", "FEST", "EXO4", "EXO8"}) {
+    if (tag == known) return true;
+  }
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+  // "TDZ1".."TDZ9", "1CHN".."9CHN" (the player's own 6CHN and 8CHN are found first),
+  // "10CH".."32CH" and "10CN".."32CN".
+  if (tag.starts_with("TDZ") && digit(tag[3])) return true;
+  if (digit(tag[0]) && tag.substr(1) == "CHN") return true;
+  return digit(tag[0]) && digit(tag[1]) && (tag.substr(2) == "CH" || tag.substr(2) == "CN");
+}
+
+ModuleProbe ProbeModule(std::span<const uint8_t> head) {
+  ModuleProbe probe;
+  if (head.size() >= kSignatureAt + 4) {
+    const std::string_view tag(reinterpret_cast<const char*>(head.data() + kSignatureAt), 4);
     // The player's own signatures: a file it reads as 15 samples is summarised as such.
     for (const music::ModuleSignature& signature : music::ModuleSignatures) {
       if (tag != std::string_view(signature.text, 4)) continue;
-      std::optional<ModuleSummary> summary = Summarise(bytes, 31, signature.channel_count);
-      if (summary) summary->layout = std::string(tag);
-      return summary;
+      if (std::optional<ModuleSummary> summary = Summarise(head, 31, signature.channel_count)) {
+        summary->layout = std::string(tag);
+        probe.verdict = ModuleProbe::Verdict::kModule;
+        probe.summary = *summary;
+      }
+      return probe;
+    }
+    if (IsOtherTrackerSignature(tag)) {
+      probe.verdict = ModuleProbe::Verdict::kUnsupportedSignature;
+      probe.signature = std::string(tag);
+      return probe;
     }
   }
-  return Summarise(bytes, 15, 4);
+  if (std::optional<ModuleSummary> summary = Summarise(head, 15, 4)) {
+    probe.verdict = ModuleProbe::Verdict::kModule;
+    probe.summary = *summary;
+  }
+  return probe;
 }
 
 }  // namespace modplay

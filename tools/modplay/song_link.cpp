@@ -6,6 +6,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "music/module_loader.h"
 #include "music/music.h"
 #include "music/sequencer.h"
 #include "pc/machine.h"
@@ -112,6 +113,44 @@ void StopSong() {
 
 int ChannelCount() {
   return std::min<int>(music::g_player.ChannelCount, music::kMaxChannels);
+}
+
+PlayerView CurrentView() {
+  const music::PlayerState& p = music::g_player;
+  PlayerView view;
+  view.position = CurrentPosition();
+  view.song_length = p.SongLength;
+  view.pattern = p.OrderList[p.PlayingOrder & (music::kOrderListSize - 1)];
+  view.ticks_per_second = TicksPerSecond();
+  view.channels = ChannelCount();
+  const size_t row_bytes = 4u * static_cast<size_t>(p.ChannelCount);
+  const size_t pattern_at = static_cast<size_t>(view.pattern) * music::kRowsPerPattern * row_bytes;
+  view.cells.resize(static_cast<size_t>(music::kRowsPerPattern * view.channels));
+  for (int row = 0; row < music::kRowsPerPattern; ++row) {
+    for (int c = 0; c < view.channels; ++c) {
+      const size_t at = pattern_at + static_cast<size_t>(row) * row_bytes + 4u * c;
+      if (p.PatternData == nullptr || at + 4 > p.PatternBytes) continue;
+      const music::Cell cell = music::DecodeCell(p.PatternData + at);
+      view.cells[static_cast<size_t>(row * view.channels + c)] =
+          CellView{cell.period, cell.sample, cell.effect, cell.param};
+    }
+  }
+  for (int c = 0; c < view.channels; ++c) {
+    const music::ChannelState& channel = p.Channels[c];
+    const bool sounding = channel.Instrument != 0 && channel.Period != 0 &&
+                          p.Samples[(channel.Instrument - 1) % music::kMaxSamples].Length > 2;
+    view.levels.push_back(sounding ? channel.TickVolume * std::min<int>(p.MasterVolume, 64) / 64
+                                   : 0);
+  }
+  return view;
+}
+
+void JumpToOrder(int order) {
+  music::PlayerState& p = music::g_player;
+  if (p.SongLength == 0) return;
+  p.NextOrder = static_cast<uint16_t>(((order % p.SongLength) + p.SongLength) % p.SongLength);
+  p.BreakRow = 0;
+  p.CurrentRow = music::kRowsPerPattern;  // the next row tick starts the new order
 }
 
 }  // namespace modplay

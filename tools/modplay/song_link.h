@@ -31,4 +31,29 @@ void FadeOutSong();  // FadeOutMusic: takes its own virtual second
 void StopSong();     // StopModule
 int ChannelCount();
 
+// One pattern cell as the tracker view shows it.
+struct CellView {
+  int period = 0;  // 0: no note
+  int sample = 0;  // 0: none
+  int effect = 0;
+  int param = 0;
+};
+
+// What the tracker view shows of the player: the song position, the playing pattern's rows
+// and each channel's loudness (volume times master volume, 0..64, 0 while the channel is
+// silent).
+struct PlayerView {
+  SongPosition position;
+  int song_length = 0;
+  int pattern = 0;
+  double ticks_per_second = 0;
+  int channels = 0;
+  std::vector<CellView> cells;  // 64 rows of `channels` cells
+  std::vector<int> levels;      // per channel
+};
+PlayerView CurrentView();
+
+// The song goes on at the start of order (wrapped into the song) at the next row.
+void JumpToOrder(int order);
+
 }  // namespace modplay

@@ -2,7 +2,10 @@
 // file (the quirn program, or a bare store), and writes a store of labelled test pictures.
 // A replacement must keep the rules the part that loads the record relies on. Failures
 // print one line on stderr and exit with 1 with the file untouched; a wrong command line
-// exits with 2.
+// exits with 2. Every file is written under a temporary name beside its target and put in
+// place only when complete (host::OutputFile), after the target was checked; SIGINT, SIGTERM
+// and SIGHUP leave every target as it was and exit with 128 + the signal.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,8 @@
 #include "driver/picture_store.h"
 #include "forge/constraints.h"
 #include "forge/pictures/all_pictures.h"
+#include "host/files/output_file.h"
+#include "host/session/stop_signals.h"
 #include "store_png.h"
 #include "store_summary.h"
 #include "test_pattern.h"
@@ -41,6 +46,28 @@ int Usage() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "quirn-store: %s\n", message.c_str());
   return kExitFailure;
+}
+
+// The line of a refused or failed output, which already names the program.
+int FailOutput(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return kExitFailure;
+}
+
+// A stop signal arrived: nothing was put in place.
+int Interrupted() {
+  std::fprintf(stderr, "quirn-store: interrupted; nothing written\n");
+  return 128 + host::StopSignalNumber();
+}
+
+// Writes bytes to path as a whole or not at all.
+int WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+  host::OutputFile file;
+  if (!file.Open(path, "quirn-store")) return FailOutput(file.error());
+  file.Write(bytes.data(), bytes.size());
+  if (host::StopSignalled()) return Interrupted();
+  if (!file.Commit()) return FailOutput(file.error());
+  return 0;
 }
 
 int FailStore(const std::string& path, driver::StoreError error) {
@@ -81,10 +108,19 @@ int ExtractAll(const std::string& path, const std::string& dir) {
   std::error_code ec;
   if (!std::filesystem::exists(dir, ec)) std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) return Fail(dir + " is not a directory");
+  // Every target is checked before the first is written.
+  for (int k = 0; k < driver::kPictureCount; ++k) {
+    const std::string refused = host::CheckOutputTarget(
+        std::filesystem::path(dir) / forge::PictureFileName(k), "quirn-store");
+    if (!refused.empty()) return FailOutput(refused);
+  }
   std::string message;
   for (int k = 0; k < driver::kPictureCount; ++k) {
+    if (host::StopSignalled()) return Interrupted();
     const std::filesystem::path out = std::filesystem::path(dir) / forge::PictureFileName(k);
-    if (!store::WriteRecordPng(out, (*records)[k], message)) return Fail(message);
+    if (!store::WriteRecordPng(out, (*records)[k], message)) {
+      return host::StopSignalled() ? Interrupted() : Fail(message);
+    }
   }
   return 0;
 }
@@ -94,13 +130,20 @@ int Extract(const std::string& path, int index, const std::string& png_path) {
   const auto record = driver::ReadRecordFile(path, index, &error);
   if (!record) return FailStore(path, error);
   std::string message;
-  if (!store::WriteRecordPng(png_path, *record, message)) return Fail(message);
+  if (!store::WriteRecordPng(png_path, *record, message)) {
+    return host::StopSignalled() ? Interrupted() : Fail(message);
+  }
   return 0;
 }
 
 int Replace(const std::string& path, int index, const std::string& png_path) {
+  // The program file is replaced as a whole (a link is followed, the file it names replaced);
+  // whether it may be is known before anything is read.
+  const std::string refused = host::CheckOutputTarget(path, "quirn-store");
+  if (!refused.empty()) return FailOutput(refused);
   std::string message;
   const auto record = store::ReadRecordPng(png_path, message);
+  if (host::StopSignalled()) return Interrupted();
   if (!record) return Fail(message);
   driver::StoreError error = driver::StoreError::kNone;
   auto records = driver::ReadStoreFile(path, &error);
@@ -119,20 +162,40 @@ int Replace(const std::string& path, int index, const std::string& png_path) {
   }
   if (!faults.empty())
     return Fail(png_path + " cannot replace record " + std::to_string(index) + ": " + faults);
-  if (!driver::ReplaceRecordFile(path, index, *record, &error)) return FailStore(path, error);
-  return 0;
+  // The whole file with the record changed: read, patched in memory, written as a new file
+  // (which keeps the old one's mode, so a program stays executable).
+  std::vector<uint8_t> bytes;
+  {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!in) return FailStore(path, driver::StoreError::kCannotOpen);
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return FailStore(path, driver::StoreError::kReadFailed);
+    bytes.resize(static_cast<size_t>(size));
+    if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
+      return FailStore(path, driver::StoreError::kReadFailed);
+    }
+  }
+  const std::optional<uint64_t> offset = driver::StoreOffset(bytes.size());
+  if (!offset) return FailStore(path, driver::StoreError::kTooShort);
+  uint8_t* at = bytes.data() + *offset + static_cast<uint64_t>(index) * driver::kPictureRecordBytes;
+  std::copy(record->pixels.begin(), record->pixels.end(), at);
+  std::copy(record->palette.begin(), record->palette.end(), at + driver::kPicturePixelBytes);
+  return WriteWhole(path, bytes);
 }
 
 int MakeTest(const std::string& path) {
-  const std::vector<driver::PictureRecord> records = store::MakeTestStore();
-  driver::StoreError error = driver::StoreError::kNone;
-  if (!driver::WriteStoreFile(path, records, &error)) return FailStore(path, error);
-  return 0;
+  const std::string refused = host::CheckOutputTarget(path, "quirn-store");
+  if (!refused.empty()) return FailOutput(refused);
+  return WriteWhole(path, driver::SerializeStore(store::MakeTestStore()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Stop signals are remembered and checked before a file is put in place; SIGXFSZ is
+  // ignored, so a file-size limit is a write error.
+  host::InstallStopSignals();
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return Usage();
   const std::string& command = args[0];
@@ -149,6 +212,10 @@ int main(int argc, char** argv) {
     if (!ParseIndex(args[2], index)) {
       std::fprintf(stderr, "quirn-store: bad picture index '%s' (0-23)\n", args[2].c_str());
       return kExitFailure;
+    }
+    if (command == "extract") {
+      const std::string refused = host::CheckOutputTarget(args[3], "quirn-store");
+      if (!refused.empty()) return FailOutput(refused);
     }
     return command == "extract" ? Extract(args[1], index, args[3])
                                 : Replace(args[1], index, args[3]);

@@ -3,6 +3,9 @@
 // own colour type and palette instead of converting it.
 #include "store_png.h"
 
+#include "host/files/output_file.h"
+#include "host/session/stop_signals.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -112,22 +115,21 @@ bool WriteRecordPng(const std::filesystem::path& path, const driver::PictureReco
   image.height = driver::kPictureHeight;
   image.format = PNG_FORMAT_RGB_COLORMAP;
   image.colormap_entries = 256;
-  // Written beside the target and renamed when complete, so a failed write leaves an
-  // existing file as it was.
-  const std::filesystem::path partial =
-      path.parent_path() / ("." + path.filename().string() + ".partial");
-  std::error_code code;
-  if (!png_image_write_to_file(&image, partial.c_str(), 0, record.pixels.data(),
-                               driver::kPictureWidth, colormap.data())) {
-    message = std::string("cannot write ") + path.string() + ": " + image.message;
-    png_image_free(&image);
-    std::filesystem::remove(partial, code);
+  // An OutputFile: a failed or interrupted write leaves an existing file as it was.
+  host::OutputFile file;
+  if (!file.Open(path, "quirn-store")) {
+    message = file.error().substr(std::string("quirn-store: ").size());
     return false;
   }
-  std::filesystem::rename(partial, path, code);
-  if (code) {
-    message = "cannot write " + path.string() + ": " + code.message();
-    std::filesystem::remove(partial, code);
+  if (!png_image_write_to_stdio(&image, file.stream(), 0, record.pixels.data(),
+                                driver::kPictureWidth, colormap.data())) {
+    file.Fail(std::string("cannot write: ") + image.message);
+    png_image_free(&image);
+  }
+  if (host::StopSignalled() || !file.Commit()) {
+    file.Abandon();
+    message = file.error().empty() ? path.string() + ": interrupted; not written"
+                                   : file.error().substr(std::string("quirn-store: ").size());
     return false;
   }
   return true;

@@ -81,6 +81,8 @@ class WavRecorder : public pc::MachineObserver {
   void OnAudio(const pc::AudioBlock& block) override;
   // Writes the converter's tail and fixes the header; false with a one-line error().
   bool Finish();
+  // Drops the file (a run that did not finish); the previous file stays.
+  void Abandon() { writer_.Abandon(); }
   const std::string& error() const { return error_.empty() ? writer_.error() : error_; }
   uint64_t frame_count() const { return writer_.frame_count(); }
 

@@ -118,6 +118,49 @@ __attribute__((target("avx"))) inline __m128 DotPairAvxSums(const Window& a, con
   return _mm_hadd_ps(a_pairs, b_pairs);
 }
 
+// sum + c * x[0..15] as a product and a sum rounded separately, as in the other versions:
+// the explicitly rounded forms keep the compiler from fusing them (this target has FMA).
+__attribute__((target("avx512f"))) inline __m512 AddProduct512(__m512 sum, __m512 c,
+                                                               const float* x) {
+  constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  constexpr __mmask16 kAll = 0xFFFF;
+  // The masked forms (every lane taken) need no undefined source register.
+  const __m512 product = _mm512_mask_mul_round_ps(sum, kAll, c, _mm512_loadu_ps(x), kNearest);
+  return _mm512_mask_add_round_ps(sum, kAll, sum, product, kNearest);
+}
+
+// Lanes 0-7 and 8-15 of a 16-lane sum as QuarterSums takes the AVX version's two
+// accumulators.
+// Half h of a 16-lane register (the masked form needs no undefined source register).
+__attribute__((target("avx512f"))) inline __m256 Half512(__m512 lanes, int h) {
+  const __m512d wide = _mm512_castps_pd(lanes);
+  return _mm256_castpd_ps(h == 0 ? _mm512_mask_extractf64x4_pd(_mm256_setzero_pd(), 0xFF, wide, 0)
+                                 : _mm512_mask_extractf64x4_pd(_mm256_setzero_pd(), 0xFF, wide, 1));
+}
+
+__attribute__((target("avx512f"))) inline __m128 QuarterSums512(__m512 lanes) {
+  return QuarterSums(Half512(lanes, 0), Half512(lanes, 1));
+}
+
+// The same four sums with 16-lane registers: lane j of each holds what lane j of the AVX
+// version's first (j < 8) or second (j >= 8) accumulator holds, product by product in the
+// same order, so the sums are bit-identical with half the instructions.
+__attribute__((target("avx512f"))) inline __m128 DotPairAvx512Sums(const Window& a, const Window& b,
+                                                                   int taps) {
+  __m512 al = _mm512_setzero_ps(), ar = al, bl = al, br = al;
+  for (int k = 0; k < taps; k += 16) {
+    const __m512 ac = _mm512_loadu_ps(a.coefs + k);
+    const __m512 bc = _mm512_loadu_ps(b.coefs + k);
+    al = AddProduct512(al, ac, a.left + k);
+    ar = AddProduct512(ar, ac, a.right + k);
+    bl = AddProduct512(bl, bc, b.left + k);
+    br = AddProduct512(br, bc, b.right + k);
+  }
+  const __m128 a_pairs = _mm_hadd_ps(QuarterSums512(al), QuarterSums512(ar));
+  const __m128 b_pairs = _mm_hadd_ps(QuarterSums512(bl), QuarterSums512(br));
+  return _mm_hadd_ps(a_pairs, b_pairs);
+}
+
 __attribute__((target("avx"))) void DotPairAvx(const Window& a, const Window& b, int taps,
                                                StereoSum* sums) {
   alignas(16) float out[4];
@@ -202,10 +245,45 @@ __attribute__((target("avx"))) uint64_t RunExactAvx(const ExactRun& run, uint64_
   return made;
 }
 
+// RunExactAvx with the 16-lane sums.
+__attribute__((target("avx512f"))) uint64_t RunExactAvx512(const ExactRun& run, uint64_t count,
+                                                           uint64_t& row, size_t& head,
+                                                           int16_t* out) {
+  const size_t taps = static_cast<size_t>(run.taps);
+  const __m128 low = _mm_set1_ps(-32768.0f), high = _mm_set1_ps(32767.0f);
+  uint64_t made = 0;
+  while (made < count && head + taps <= run.available) {
+    // Two outputs at a time where the second one's window is there too.
+    const uint64_t row_b = row + 1 == run.rows ? 0 : row + 1;
+    const size_t head_b = head + run.advance[row];
+    const bool pair = made + 1 < count && head_b + taps <= run.available;
+    const Window a = WindowAt(run, row, head);
+    const __m128 sums = DotPairAvx512Sums(a, pair ? WindowAt(run, row_b, head_b) : a, run.taps);
+    // Clamped, rounded as ToSample rounds (the CPU's default, ties to even), packed.
+    const __m128i whole = _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(sums, low), high));
+    const __m128i samples = _mm_packs_epi32(whole, whole);
+    if (pair) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * made), samples);
+      head = head_b + run.advance[row_b];
+      row = row_b + 1 == run.rows ? 0 : row_b + 1;
+      made += 2;
+    } else {
+      const int both = _mm_cvtsi128_si32(samples);
+      std::memcpy(out + 2 * made, &both, sizeof(both));
+      head = head_b;
+      row = row_b;
+      made += 1;
+    }
+  }
+  return made;
+}
+
 using ExactRunFunction = uint64_t (*)(const ExactRun&, uint64_t, uint64_t&, size_t&, int16_t*);
 
 ExactRunFunction ChooseExactRun() {
-  static const ExactRunFunction run = __builtin_cpu_supports("avx") ? RunExactAvx : RunExactPlain;
+  static const ExactRunFunction run = __builtin_cpu_supports("avx512f") ? RunExactAvx512
+                                      : __builtin_cpu_supports("avx")   ? RunExactAvx
+                                                                        : RunExactPlain;
   return run;
 }
 

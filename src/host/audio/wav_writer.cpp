@@ -69,35 +69,35 @@ void BuildWavHeader(int rate_hz, uint64_t frame_count, uint8_t* header) {
 void WavWriter::Fail(const char* what) {
   if (failed_) return;
   failed_ = true;
-  error_ = program_ + ": " + path_.string() + ": " + what + ": " + std::strerror(errno);
+  file_.Fail(std::string(what) + ": " + std::strerror(errno));
+  error_ = file_.error();
 }
 
 bool WavWriter::Open(const std::filesystem::path& path, int rate_hz, std::string_view program) {
-  Close();
-  path_ = path;
-  program_ = program;
+  file_.Abandon();
   rate_hz_ = rate_hz;
   frame_count_ = 0;
   failed_ = false;
   error_.clear();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) {
-    Fail("cannot create the file");
+  if (!file_.Open(path, program)) {
+    failed_ = true;
+    error_ = file_.error();
     return false;
   }
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kStreamBufferBytes);
-  std::setvbuf(file_, buffer_.get(), _IOFBF, kStreamBufferBytes);
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kStreamBufferBytes);
+  std::setvbuf(file_.stream(), buffer_.get(), _IOFBF, kStreamBufferBytes);
   uint8_t header[kWavHeaderBytes];
   BuildWavHeader(rate_hz, 0, header);
-  if (std::fwrite(header, 1, sizeof header, file_) != sizeof header) Fail("cannot write");
+  if (std::fwrite(header, 1, sizeof header, file_.stream()) != sizeof header) Fail("cannot write");
   return !failed_;
 }
 
 void WavWriter::Write(const int16_t* samples, size_t frame_count) {
-  if (file_ == nullptr || failed_ || frame_count == 0) return;
+  std::FILE* file = file_.stream();
+  if (file == nullptr || failed_ || frame_count == 0) return;
   if constexpr (std::endian::native == std::endian::little) {
     // The file's byte order is the host's: the frames go to the stream buffer as they are.
-    if (std::fwrite(samples, kBytesPerFrame, frame_count, file_) != frame_count) {
+    if (std::fwrite(samples, kBytesPerFrame, frame_count, file) != frame_count) {
       Fail("cannot write");
       return;
     }
@@ -109,7 +109,7 @@ void WavWriter::Write(const int16_t* samples, size_t frame_count) {
       for (size_t i = 0; i < n * kChannels; ++i) {
         Put16(bytes + 2 * i, static_cast<uint16_t>(samples[done * kChannels + i]));
       }
-      if (std::fwrite(bytes, kBytesPerFrame, n, file_) != n) {
+      if (std::fwrite(bytes, kBytesPerFrame, n, file) != n) {
         Fail("cannot write");
         return;
       }
@@ -128,17 +128,20 @@ void WavWriter::WriteSilence(uint64_t frame_count) {
 }
 
 bool WavWriter::Close() {
-  if (file_ == nullptr) return !failed_;
+  std::FILE* file = file_.stream();
+  if (file == nullptr) return !failed_;
   if (!failed_) {
     uint8_t header[kWavHeaderBytes];
     BuildWavHeader(rate_hz_, frame_count_, header);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-        std::fwrite(header, 1, sizeof header, file_) != sizeof header) {
+    if (std::fseek(file, 0, SEEK_SET) != 0 ||
+        std::fwrite(header, 1, sizeof header, file) != sizeof header) {
       Fail("cannot write");
     }
   }
-  if (std::fclose(file_) != 0) Fail("cannot write");
-  file_ = nullptr;
+  if (!file_.Commit()) {
+    failed_ = true;
+    error_ = file_.error();
+  }
   return !failed_;
 }
 

@@ -1,6 +1,8 @@
 // A 16-bit stereo PCM WAV file written as a stream: a header with placeholder sizes first,
 // the sample frames as they come (in large buffered writes), and the RIFF and data sizes
-// filled in when it is closed. CardWavRecorder writes the sound card's output into one.
+// filled in when it is closed. It is an OutputFile: written under a temporary name and put
+// in place by Close only when complete; abandoned (or destroyed unclosed) it leaves the
+// previous file as it was. CardWavRecorder writes the sound card's output into one.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "host/audio/resampler.h"
+#include "host/files/output_file.h"
 #include "pc/observer.h"
 
 namespace host {
@@ -25,12 +28,12 @@ void BuildWavHeader(int rate_hz, uint64_t frame_count, uint8_t* header);
 class WavWriter {
  public:
   WavWriter() = default;
-  ~WavWriter() { Close(); }
+  ~WavWriter() = default;  // unclosed: abandoned
   WavWriter(const WavWriter&) = delete;
   WavWriter& operator=(const WavWriter&) = delete;
 
-  // Creates (or truncates) path and writes the header; false with error set otherwise.
-  // Errors read "<program>: <path>: what went wrong".
+  // Checks path (CheckOutputTarget), creates the temporary and writes the header; false with
+  // error set otherwise. Errors read "<program>: <path>: what went wrong".
   bool Open(const std::filesystem::path& path, int rate_hz, std::string_view program = "quirn");
   // The rate the header states when the file is closed (for a stream whose rate is known
   // only once it has begun).
@@ -39,10 +42,13 @@ class WavWriter {
   void Write(const int16_t* samples, size_t frame_count);
   // Appends frame_count frames of silence.
   void WriteSilence(uint64_t frame_count);
-  // Fixes the sizes and closes; false with error set if anything failed on the way.
+  // Fixes the sizes and puts the file in place; false with error set if anything failed on
+  // the way (the target is then untouched).
   bool Close();
+  // Drops what was written; the target is untouched.
+  void Abandon() { file_.Abandon(); }
 
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return file_.is_open(); }
   int rate_hz() const { return rate_hz_; }
   uint64_t frame_count() const { return frame_count_; }
   const std::string& error() const { return error_; }
@@ -50,10 +56,10 @@ class WavWriter {
  private:
   void Fail(const char* what);
 
-  std::FILE* file_ = nullptr;
-  std::unique_ptr<char[]> buffer_;  // the stream's buffer: the disk sees large writes only
-  std::filesystem::path path_;
-  std::string program_ = "quirn";
+  // The stream's buffer (the disk sees large writes only); before file_, which uses it until
+  // it is destroyed.
+  std::unique_ptr<char[]> buffer_;
+  OutputFile file_;
   int rate_hz_ = 0;
   uint64_t frame_count_ = 0;
   bool failed_ = false;
@@ -75,8 +81,11 @@ class CardWavRecorder : public pc::MachineObserver {
   // Creates the file; false with a one-line error() ("<program>: ...") otherwise.
   bool Open(const std::filesystem::path& path, std::string_view program = "quirn");
   void OnAudio(const pc::AudioBlock& block) override;
-  // Writes what is still held back and fixes the header; false with a one-line error().
+  // Writes what is still held back, fixes the header and puts the file in place; false with
+  // a one-line error().
   bool Finish();
+  // Drops the file (a run that did not finish); the previous file stays.
+  void Abandon() { writer_.Abandon(); }
 
   // The file's rate: the requested one, or the card's once the first sound has come.
   int rate_hz() const { return writer_.rate_hz(); }

@@ -267,6 +267,16 @@ std::string CheckCombination(const Options& options) {
                           options.record_size.height != default_size.height;
   if (size_given && !options.record_file) return "--record-size needs --record FILE";
   if (options.until_ps && *options.until_ps == 0) return "--until needs a time after 0";
+  if (options.until_ps && !options.at_ps.empty()) {
+    const int64_t last_ps = *std::max_element(options.at_ps.begin(), options.at_ps.end());
+    if (last_ps >= *options.until_ps) {
+      char text[128];
+      std::snprintf(text, sizeof text, "--at %.3f is not before --until %.3f: the run ends first",
+                    static_cast<double>(last_ps) / 1e12,
+                    static_cast<double>(*options.until_ps) / 1e12);
+      return text;
+    }
+  }
   return {};
 }
 

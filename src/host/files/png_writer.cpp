@@ -58,7 +58,8 @@ bool EncodeRgb(std::FILE* file, int width, int height, png_bytep* rows, ErrorTex
 
 }  // namespace
 
-bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error) {
+bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error,
+              Existing existing) {
   const size_t pixel_count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
   if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < pixel_count) {
     error = "no picture to write";
@@ -75,17 +76,17 @@ bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::st
   for (int y = 0; y < frame.height; ++y) {
     rows[static_cast<size_t>(y)] = rgb.data() + static_cast<size_t>(y) * frame.width * 3;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
+  OutputFile file;
+  if (!file.Open(path, "png", existing)) {
+    error = file.reason();
     return false;
   }
   ErrorText png_error{};
-  const bool encoded = EncodeRgb(file, frame.width, frame.height, rows.data(), png_error);
-  const bool closed = std::fclose(file) == 0;
-  if (!encoded || !closed) {
-    error = encoded ? "cannot finish the file" : png_error.text;
-    std::filesystem::remove(path);
+  if (!EncodeRgb(file.stream(), frame.width, frame.height, rows.data(), png_error)) {
+    file.Fail(png_error.text);
+  }
+  if (!file.Commit()) {
+    error = file.reason();
     return false;
   }
   return true;

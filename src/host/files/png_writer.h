@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include "host/files/output_file.h"
 #include "pc/observer.h"
 
 namespace host {
 
-// False (with a reason in error) when the file cannot be written.
-bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error);
+// Writes the file as an OutputFile (complete or not at all); false (with a reason in error,
+// without the path) when it cannot be written.
+bool WritePng(const std::filesystem::path& path, const pc::Frame& frame, std::string& error,
+              Existing existing = Existing::kReplace);
 
 }  // namespace host

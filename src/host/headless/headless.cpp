@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <optional>
-#include <system_error>
 
 #include "driver/demo_driver.h"
 #include "host/session/progress_line.h"
@@ -41,12 +40,8 @@ class SignalStop : public pc::MachineObserver {
 }  // namespace
 
 void DiscardOutputs(const Options& options) {
-  // The recording's partial file went with its recorder; the timeline is written only at the
-  // end. The WAV file was made before the run and holds the run so far: it goes.
-  if (options.wav_file) {
-    std::error_code code;
-    std::filesystem::remove(*options.wav_file, code);
-  }
+  // Every file is written under a temporary name that went with its recorder: the previous
+  // files stay as they were.
   bool any = false;
   for (const std::optional<std::filesystem::path>* file :
        {&options.record_file, &options.wav_file, &options.timeline_file}) {

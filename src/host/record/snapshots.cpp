@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "host/files/png_writer.h"
+#include "pc/machine.h"
 #include "pc/time.h"
 
 namespace host {
@@ -93,6 +94,9 @@ void SnapshotRecorder::OnFrame(const pc::Frame& frame) {
 }
 
 void SnapshotRecorder::OnFrameBoundary(int64_t time_ps) {
+  // A snapshot could not be written (a full disk, a size limit): the run stops here rather
+  // than failing on every frame to its end.
+  if (!errors_.empty()) throw pc::ProgramExit{1};
   ++boundaries_seen_;
   // A frame that ends now ends after every shot time before now: those shots are settled.
   while (next_at_ < at_shots_.size() && at_shots_[next_at_].at_ps < time_ps) {
@@ -115,13 +119,20 @@ void SnapshotRecorder::Finish(int64_t end_ps) {
   bool have_final = false;
   for (; next_at_ < at_shots_.size(); ++next_at_) {
     AtShot& shot = at_shots_[next_at_];
-    // The program ended before the shot time: what stays on screen is its final picture.
-    if (shot.at_ps >= end_ps || !shot.has_candidate) {
+    if (shot.at_ps >= end_ps) {
+      // The run never reached this time: no picture of it exists.
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "quirn: %s: the run ended at %.3f s, before this time: not taken",
+                    (dir_ / AtFileName(shot.at_ps)).c_str(), pc::PsToSeconds(end_ps));
+      warnings_.push_back(line);
+    } else if (!shot.has_candidate) {
+      // No frame ended between the last boundary and the end: the screen as it stands.
       if (!have_final && render_now_) {
         final_screen = render_now_();
         have_final = true;
       }
-      Write(AtFileName(shot.at_ps), have_final ? final_screen : shot.candidate);
+      if (have_final) Write(AtFileName(shot.at_ps), final_screen);
     } else {
       Write(AtFileName(shot.at_ps), shot.candidate);
     }
@@ -130,6 +141,7 @@ void SnapshotRecorder::Finish(int64_t end_ps) {
 }
 
 void SnapshotRecorder::Write(const std::string& name, const pc::Frame& frame) {
+  if (!errors_.empty()) return;
   const std::filesystem::path path = dir_ / name;
   std::string error;
   if (WritePng(path, frame, error)) {

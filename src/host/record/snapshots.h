@@ -24,12 +24,15 @@ class SnapshotRecorder : public pc::MachineObserver {
   void OnFrame(const pc::Frame& frame) override;
   void OnFrameBoundary(int64_t time_ps) override;
 
-  // The run ended at end_ps: every snapshot time not yet written gets its frame, or the
-  // final screen when the program ended before that time.
+  // The run ended at end_ps: every snapshot time not yet written before it gets its frame;
+  // a time at or after the end gets no file and a line in warnings().
   void Finish(int64_t end_ps);
 
-  // Files that could not be written, one line each ("quirn: path: reason").
+  // The first file that could not be written ("quirn: path: reason"). After it nothing more
+  // is written, and the run is stopped at the next frame boundary (pc::ProgramExit{1}).
   const std::vector<std::string>& errors() const { return errors_; }
+  // Snapshot times the run never reached, one line each.
+  const std::vector<std::string>& warnings() const { return warnings_; }
   int written_count() const { return written_count_; }
 
   static std::string AtFileName(int64_t at_ps);       // at-0.500.png
@@ -51,6 +54,7 @@ class SnapshotRecorder : public pc::MachineObserver {
   uint64_t boundaries_seen_ = 0;  // = the number of the frame that starts next
   std::function<pc::Frame()> render_now_;
   std::vector<std::string> errors_;
+  std::vector<std::string> warnings_;
   int written_count_ = 0;
 };
 

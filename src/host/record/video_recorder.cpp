@@ -32,17 +32,10 @@ int64_t VideoTicks(int64_t time_ps) {
 }  // namespace
 
 VideoRecorder::VideoRecorder(std::filesystem::path path, RecordSize size)
-    : path_(std::move(path)),
-      temporary_(TemporaryPath(path_)),
-      size_(size),
-      resampler_(kRecordAudioRateHz) {}
+    : path_(std::move(path)), size_(size), resampler_(kRecordAudioRateHz) {}
 
 VideoRecorder::~VideoRecorder() {
   Discard();
-}
-
-std::filesystem::path VideoRecorder::TemporaryPath(const std::filesystem::path& path) {
-  return path.parent_path() / ("." + path.filename().string() + ".partial");
 }
 
 bool VideoRecorder::Check(const std::filesystem::path& path, const RecordSize& size,
@@ -65,22 +58,9 @@ bool VideoRecorder::Check(const std::filesystem::path& path, const RecordSize& s
     return false;
   }
   note = choice.note.empty() ? std::string() : "quirn: " + choice.note;
-  std::error_code code;
-  if (std::filesystem::is_directory(path, code)) {
-    error = prefix + "is a directory";
-    return false;
-  }
-  // The file is created in the run's first frame; whether it can be is known now.
-  const std::filesystem::path probe = TemporaryPath(path);
-  FILE* file = std::fopen(probe.c_str(), "wb");
-  if (file == nullptr) {
-    error = prefix +
-            "cannot create the file: " + std::error_code(errno, std::generic_category()).message();
-    return false;
-  }
-  std::fclose(file);
-  std::filesystem::remove(probe, code);
-  return true;
+  // The file is created in the run's first frame; whether it may be is known now.
+  error = CheckOutputTarget(path, "quirn");
+  return error.empty();
 }
 
 void VideoRecorder::Start(int64_t origin_ps) {
@@ -104,8 +84,7 @@ void VideoRecorder::Fail(const std::string& reason) {
 void VideoRecorder::Discard() {
   thread_.reset();
   encoder_.Abort();
-  std::error_code code;
-  std::filesystem::remove(temporary_, code);
+  output_.Abandon();
 }
 
 bool VideoRecorder::OpenFile(int width, int height, const pc::Frame& first) {
@@ -126,7 +105,16 @@ bool VideoRecorder::OpenFile(int width, int height, const pc::Frame& first) {
     settings.nominal_fps =
         static_cast<double>(pc::kPsPerSecond) / static_cast<double>(first.end_ps - first.start_ps);
   }
-  if (!encoder_.Open(temporary_, settings)) {
+  // A temporary of its own: two recordings to one target never write the same file.
+  if (!output_.Open(path_, "quirn")) {
+    const std::string error = output_.error();
+    failed_ = true;
+    error_ = error;
+    Discard();
+    return false;
+  }
+  output_.ReleaseStream();
+  if (!encoder_.Open(output_.temporary(), settings)) {
     Fail(encoder_.error());
     return false;
   }
@@ -274,10 +262,10 @@ bool VideoRecorder::Finish() {
     Fail(encoder_.error());
     return false;
   }
-  std::error_code code;
-  std::filesystem::rename(temporary_, path_, code);
-  if (code) {
-    Fail("cannot give the file its name: " + code.message());
+  if (!output_.Commit()) {
+    failed_ = true;
+    error_ = output_.error();
+    Discard();
     return false;
   }
   return true;

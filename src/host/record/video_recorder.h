@@ -12,6 +12,7 @@
 
 #include "host/audio/resampler.h"
 #include "host/cli/options.h"
+#include "host/files/output_file.h"
 #include "host/record/encode_thread.h"
 #include "host/record/media_encoder.h"
 #include "pc/observer.h"
@@ -38,7 +39,6 @@ class VideoRecorder : public pc::MachineObserver {
   static bool Check(const std::filesystem::path& path, const RecordSize& size, std::string& error,
                     std::string& note);
   // The hidden name the file is written under until it is complete.
-  static std::filesystem::path TemporaryPath(const std::filesystem::path& path);
 
   // Recording starts with the frame that begins at origin_ps; times in the file count
   // from there.
@@ -75,7 +75,7 @@ class VideoRecorder : public pc::MachineObserver {
   void Discard();
 
   std::filesystem::path path_;
-  std::filesystem::path temporary_;
+  OutputFile output_;  // the temporary the encoder writes, put in place by Finish
   RecordSize size_;
   MediaEncoder encoder_;
   std::unique_ptr<EncodeThread> thread_;  // while the file is open

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "driver/part_sequence.h"
+#include "host/files/output_file.h"
 #include "pc/gus/gus.h"
 #include "pc/time.h"
 #include "pc/vga/vga.h"
@@ -113,28 +114,60 @@ pc::MachineConfig MakeMachineConfig(const Options& options, const std::filesyste
 }
 
 bool PrepareOutputs(const Options& options, std::string& error) {
+  // Every file is checked now, so that a path that cannot be written fails before the run,
+  // not after it. The snapshot folder is made first (files may go beneath it).
+  if (options.frames_dir) {
+    std::error_code code;
+    std::filesystem::create_directories(*options.frames_dir, code);
+    if (code || !std::filesystem::is_directory(*options.frames_dir)) {
+      error = "quirn: " + options.frames_dir->string() + ": cannot create the directory" +
+              (code ? ": " + code.message() : std::string());
+      return false;
+    }
+  }
+  struct Output {
+    const char* option;
+    const std::optional<std::filesystem::path>* path;
+  };
+  const Output outputs[] = {{"--record", &options.record_file},
+                            {"--wav", &options.wav_file},
+                            {"--timeline", &options.timeline_file}};
+  for (size_t i = 0; i < std::size(outputs); ++i) {
+    if (!*outputs[i].path) continue;
+    for (size_t j = 0; j < i; ++j) {
+      if (*outputs[j].path && SameOutputTarget(**outputs[j].path, **outputs[i].path)) {
+        error = std::string("quirn: ") + outputs[j].option + " and " + outputs[i].option +
+                " name the same file: " + (*outputs[i].path)->string();
+        return false;
+      }
+    }
+  }
   if (options.record_file) {
     std::string note;
     if (!VideoRecorder::Check(*options.record_file, options.record_size, error, note)) return false;
     if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   }
-  if (options.wav_file) {
-    // Made now so that a path that cannot be written fails before the run, not after it.
-    WavWriter probe;
-    if (!probe.Open(*options.wav_file, kAudioRateHz) || !probe.Close()) {
-      error = probe.error();
+  for (const std::optional<std::filesystem::path>* file :
+       {&options.wav_file, &options.timeline_file}) {
+    if (!*file) continue;
+    error = CheckOutputTarget(**file, "quirn");
+    if (!error.empty()) return false;
+  }
+  if (!options.frames_dir) return true;
+  // The snapshot files the --at times name (those of --every are new names as they come).
+  for (int64_t at_ps : options.at_ps) {
+    error = CheckOutputTarget(*options.frames_dir / SnapshotRecorder::AtFileName(at_ps), "quirn");
+    if (!error.empty()) return false;
+  }
+  for (const std::optional<std::filesystem::path>* file :
+       {&options.record_file, &options.wav_file, &options.timeline_file}) {
+    if (*file && SameOutputTarget(**file, *options.frames_dir)) {
+      error = "quirn: " + (*file)->string() + ": is the --frames folder";
       return false;
     }
   }
-  if (!options.frames_dir) return true;
-  std::error_code code;
-  std::filesystem::create_directories(*options.frames_dir, code);
-  if (code || !std::filesystem::is_directory(*options.frames_dir)) {
-    error = "quirn: " + options.frames_dir->string() + ": cannot create the directory" +
-            (code ? ": " + code.message() : std::string());
-    return false;
-  }
-  return true;
+  error = CheckOutputTarget(*options.frames_dir / "frame-000000.png", "quirn");
+  return error.empty();
 }
 
 void RunLimit::OnFrameBoundary(int64_t time_ps) {
@@ -228,20 +261,30 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
                  shots_before_start_, shots_before_start_ == 1 ? " lies" : "s lie",
                  options_.from_part, FormatClock(gate_.start_ps()).c_str());
   }
+  bool snapshot_failed = false;
   if (snapshots_) {
     snapshots_->Finish(end_ps);
+    for (const std::string& line : snapshots_->warnings())
+      std::fprintf(stderr, "%s\n", line.c_str());
     for (const std::string& line : snapshots_->errors()) std::fprintf(stderr, "%s\n", line.c_str());
-    ok = ok && snapshots_->errors().empty();
+    snapshot_failed = !snapshots_->errors().empty();
+    ok = ok && !snapshot_failed;
+  }
+  // A run stopped by a snapshot it could not write is not the run asked for: the other
+  // files are not put in place.
+  if (snapshot_failed) {
+    if (timeline_) machine.RemoveObserver(timeline_.get());
+    if (wav_) wav_->Abandon();
+    return false;
   }
   if (timeline_) {
     timeline_->Finish(end_ps, exit_code);
     machine.RemoveObserver(timeline_.get());
-    const std::filesystem::path& path = *options_.timeline_file;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << timeline_->ToJson();
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "quirn: %s: cannot write the timeline\n", path.c_str());
+    OutputFile out;
+    const std::string json = timeline_->ToJson();
+    if (!out.Open(*options_.timeline_file, "quirn") || !out.Write(json.data(), json.size()) ||
+        !out.Commit()) {
+      std::fprintf(stderr, "%s\n", out.error().c_str());
       ok = false;
     }
   }
@@ -249,15 +292,14 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
   const int64_t watched_ps = end_ps - gate_.start_ps();
   if (wav_) {
-    if (!wav_->Finish()) {
+    if (!watched) {
+      // A run that never reached the seek point recorded nothing: the previous file stays.
+      wav_->Abandon();
+    } else if (!wav_->Finish()) {
       std::fprintf(stderr, "%s\n", wav_->error().c_str());
       ok = false;
-    } else if (watched && progress_) {
+    } else if (progress_) {
       std::fprintf(stderr, "%s\n", SummaryLine(*options_.wav_file, watched_ps, real_s).c_str());
-    } else if (!watched) {
-      // An empty file from a run that never reached the seek point would pass for a result.
-      std::error_code code;
-      std::filesystem::remove(*options_.wav_file, code);
     }
   }
   if (video_) {

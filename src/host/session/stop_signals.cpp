@@ -1,11 +1,15 @@
 // The stop signals' handlers: the first of SIGINT, SIGTERM and SIGHUP is remembered in a
-// lock-free atomic (all a handler may touch) and that signal goes back to its default
-// action, so a second one ends a run that does not stop at once. SIGPIPE is ignored.
+// lock-free atomic (all a handler may touch); a second one ends a run that does not stop at
+// once, after removing the temporaries of the output files still being written, by the
+// signal's default action. SIGPIPE is ignored, and so is SIGXFSZ: a file-size limit is then
+// an ordinary write error (EFBIG).
 #include "host/session/stop_signals.h"
 
 #include <signal.h>
 
 #include <atomic>
+
+#include "host/files/output_file.h"
 
 namespace host {
 namespace {
@@ -19,7 +23,11 @@ static_assert(std::atomic<int>::is_always_lock_free,
 
 void OnStopSignal(int number) {
   int none = 0;
-  g_signal.compare_exchange_strong(none, number);
+  if (g_signal.compare_exchange_strong(none, number)) return;
+  // The second: nothing that could pass for a finished file is left, then the default.
+  RemoveOutputTemporariesFromSignal();
+  signal(number, SIG_DFL);
+  raise(number);
 }
 
 void ArmHandlers() {
@@ -27,8 +35,9 @@ void ArmHandlers() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   // Interrupted reads and writes carry on; the run stops at its next frame boundary. The
-  // handler gives way to the default after its first call: a second signal ends us at once.
-  action.sa_flags = SA_RESTART | SA_RESETHAND;
+  // handler's own signal stays blocked while it runs, the other two are blocked as well.
+  for (int number : kStopSignals) sigaddset(&action.sa_mask, number);
+  action.sa_flags = SA_RESTART;
   for (int number : kStopSignals) sigaction(number, &action, nullptr);
 }
 
@@ -40,6 +49,7 @@ void InstallStopSignals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);
+  IgnoreFileSizeSignal();
   ArmHandlers();
 }
 
@@ -53,7 +63,6 @@ int StopSignalNumber() {
 
 void ResetStopSignal() {
   g_signal.store(0);
-  // The handler that fired has given way to the default; it is armed again.
   if (g_installed.load()) ArmHandlers();
 }
 

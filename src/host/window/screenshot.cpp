@@ -3,11 +3,7 @@
 // writes it with the snapshots' PNG writer.
 #include "host/window/screenshot.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <sys/stat.h>
 
 #include "host/files/png_writer.h"
 #include "host/record/frame_scaler.h"
@@ -34,25 +30,21 @@ bool SaveScreenshot(const pc::Frame& frame, const std::filesystem::path& dir, in
   FrameScaler scaler;
   scaler.Scale(frame.pixels.data(), frame.width, frame.height, scaled.pixels.data(),
                kScreenshotWidth, kScreenshotHeight);
-  // The name is claimed by creating the file exclusively: a name taken by anyone, even a
-  // moment ago, is skipped.
+  // A name taken by anyone, even while this one was being written, is skipped: the file goes
+  // in place only under a name that is still free (Existing::kKeep).
   for (;; ++*next_number) {
     name = ScreenshotName(*next_number);
     const std::filesystem::path path = dir / name;
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) {
-      error = name + ": " + std::strerror(errno);
-      return false;
-    }
-    close(fd);
-    ++*next_number;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0) continue;
     std::string reason;
-    if (!WritePng(path, scaled, reason)) {
-      error = name + ": " + reason;
-      return false;
+    if (WritePng(path, scaled, reason, Existing::kKeep)) {
+      ++*next_number;
+      return true;
     }
-    return true;
+    if (lstat(path.c_str(), &info) == 0) continue;
+    error = name + ": " + reason;
+    return false;
   }
 }
 

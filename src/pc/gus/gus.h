@@ -40,6 +40,11 @@ class Gus {
   }
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  // The state the card is left in by writing count bytes to card memory from address one
+  // byte at a time (DRAM address low, high, then the data port, for each byte): the bytes
+  // in memory (when the chip runs), the address registers and the data latch at the last
+  // byte, register 0x44 selected. For Machine::WriteCardMemoryInBulk.
+  void WriteDramBlock(uint32_t address, const uint8_t* bytes, size_t count);
 
   // The machine's kAudioFlush event: mix up to now and hand the block to the observers.
   void OnFlushEvent();
@@ -81,6 +86,8 @@ class Gus {
   // gus.cpp: time keeping and delivery.
   int64_t FrameTimePs(int64_t frame) const;
   void MixToNow();
+  // MixToNow for the port accesses: most come before the next frame is due (ports.cpp).
+  void MixIfDue();
   void Deliver();
   void SetActiveVoices(uint8_t value);
   bool chip_running() const { return (reset_ & 0x01) != 0; }

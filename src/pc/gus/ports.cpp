@@ -3,6 +3,8 @@
 // low-byte latch, and the DRAM byte port (3X7).
 #include "pc/gus/gus.h"
 
+#include "pc/machine.h"
+
 namespace pc {
 
 namespace {
@@ -17,42 +19,59 @@ constexpr uint16_t kDramData = Gus::kBasePort + 0x107;
 
 }  // namespace
 
+inline void Gus::MixIfDue() {
+  if (machine_.now_ps() >= next_frame_ps_) MixToNow();
+}
+
 uint8_t Gus::In(uint16_t port) {
-  MixToNow();
+  // The select ports and card memory read back what was written: nothing the voices do
+  // changes them, so the frames due need not be mixed first.
   switch (port) {
-    case kIrqStatus:
-      return IrqStatus();
     case kVoiceSelect:
       return voice_select_;
     case kRegisterSelect:
       return register_select_;
+    case kDramData:
+      return chip_running() ? dram_.Read(dram_address_) : 0xFF;
+    default:
+      break;
+  }
+  MixIfDue();
+  switch (port) {
+    case kIrqStatus:
+      return IrqStatus();
     case kDataLow:
       return ReadData(false);
     case kDataHigh:
       return ReadData(true);
-    case kDramData:
-      return chip_running() ? dram_.Read(dram_address_) : 0xFF;
     default:
       return 0xFF;  // mix control is write-only; timers, MIDI and the rest float
   }
 }
 
 void Gus::Out(uint16_t port, uint8_t value) {
-  MixToNow();
-  // Any write may change what a resting voice outputs (its registers, its sample data).
+  // Selecting a voice or a register and latching a low byte change nothing the mixer reads:
+  // the frames due before them are mixed at the next access that matters, with the same
+  // result, so the voices run in longer spans.
+  switch (port) {
+    case kVoiceSelect:
+      voice_select_ = value & 0x1F;
+      return;
+    case kRegisterSelect:
+      register_select_ = value;
+      return;
+    case kDataLow:
+      data_low_latch_ = value;  // written with the high byte at 3X5
+      return;
+    default:
+      break;
+  }
+  MixIfDue();
+  // Any other write may change what a resting voice outputs (its registers, its sample data).
   static_voices_stale_ = true;
   switch (port) {
     case kMixControl:
       mix_control_ = value;
-      break;
-    case kVoiceSelect:
-      voice_select_ = value & 0x1F;
-      break;
-    case kRegisterSelect:
-      register_select_ = value;
-      break;
-    case kDataLow:
-      WriteData(false, value);
       break;
     case kDataHigh:
       WriteData(true, value);
@@ -63,6 +82,17 @@ void Gus::Out(uint16_t port, uint8_t value) {
     default:
       break;
   }
+}
+
+void Gus::WriteDramBlock(uint32_t address, const uint8_t* bytes, size_t count) {
+  if (count == 0) return;
+  MixToNow();
+  static_voices_stale_ = true;
+  if (chip_running()) dram_.WriteBlock(address, bytes, count);
+  const uint32_t last = static_cast<uint32_t>(address + count - 1);
+  data_low_latch_ = static_cast<uint8_t>(last);
+  dram_address_ = last & 0xFFFFF;
+  register_select_ = 0x44;
 }
 
 uint8_t Gus::ReadData(bool high_port) {
