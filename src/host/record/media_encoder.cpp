@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
@@ -16,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -240,26 +242,57 @@ bool MediaEncoder::Send(AVCodecContext* codec, AVStream* stream, const AVFrame* 
   return true;
 }
 
+size_t PictureConverter::ConvertedSize() const {
+  const auto pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  return kind_ == MediaKind::kMkv ? pixels * 4 : pixels + 2 * (pixels / 4);
+}
+
+void PictureConverter::Convert(const uint32_t* pixels, int source_width, int source_height,
+                               std::vector<uint8_t>& out) {
+  out.resize(ConvertedSize());
+  if (kind_ == MediaKind::kMkv) {
+    auto* words = reinterpret_cast<uint32_t*>(out.data());
+    if (source_width == width_ && source_height == height_) {
+      std::memcpy(words, pixels, out.size());
+    } else {
+      scaler_.Scale(pixels, source_width, source_height, words, width_, height_);
+    }
+    return;
+  }
+  const size_t luma = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  uint8_t* y = out.data();
+  uint8_t* u = y + luma;
+  uint8_t* v = u + luma / 4;
+  yuv_scaler_.Scale(pixels, source_width, source_height, width_, height_,
+                    YuvPlanes{y, u, v, width_, width_ / 2, width_ / 2});
+}
+
 bool MediaEncoder::WriteVideo(const uint32_t* pixels, int source_width, int source_height,
                               int64_t pts, int64_t duration) {
+  if (!header_written_ || !error_.empty()) return false;
+  if (!converter_) converter_.emplace(settings_.kind, settings_.width, settings_.height);
+  converter_->Convert(pixels, source_width, source_height, converted_);
+  return WriteConverted(converted_.data(), pts, duration);
+}
+
+bool MediaEncoder::WriteConverted(const uint8_t* picture, int64_t pts, int64_t duration) {
   if (!header_written_ || !error_.empty()) return false;
   const bool lossless = settings_.kind == MediaKind::kMkv;
   if (!lossless) {
     int code = av_frame_make_writable(picture_);
     if (code < 0) return Fail("out of memory", code);
-    yuv_scaler_.Scale(
-        pixels, source_width, source_height, settings_.width, settings_.height,
-        YuvPlanes{picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0],
-                  picture_->linesize[1], picture_->linesize[2]});
+    const int width = settings_.width;
+    const int height = settings_.height;
+    const uint8_t* u = picture + static_cast<size_t>(width) * static_cast<size_t>(height);
+    const uint8_t* v = u + static_cast<size_t>(width / 2) * static_cast<size_t>(height / 2);
+    av_image_copy_plane(picture_->data[0], picture_->linesize[0], picture, width, width, height);
+    av_image_copy_plane(picture_->data[1], picture_->linesize[1], u, width / 2, width / 2,
+                        height / 2);
+    av_image_copy_plane(picture_->data[2], picture_->linesize[2], v, width / 2, width / 2,
+                        height / 2);
   } else {
-    if (source_width != settings_.width || source_height != settings_.height) {
-      scaled_.resize(static_cast<size_t>(settings_.width) * static_cast<size_t>(settings_.height));
-      scaler_.Scale(pixels, source_width, source_height, scaled_.data(), settings_.width,
-                    settings_.height);
-      pixels = scaled_.data();
-    }
     // FFV1 reads the pixels where they are: 0xRRGGBB words are BGR0 in memory.
-    picture_->data[0] = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(pixels));
+    picture_->data[0] = const_cast<uint8_t*>(picture);
     picture_->linesize[0] = settings_.width * 4;
   }
   picture_->pts = pts;

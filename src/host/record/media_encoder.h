@@ -49,6 +49,27 @@ struct EncoderChoice {
 };
 EncoderChoice ChooseEncoders(MediaKind kind, std::string& error);
 
+// Turns frames into what a stream's picture encoder takes: its size, and 4:2:0 BT.709 planes
+// for H.264 or BGR0 words for FFV1. It holds scratch state: one per thread, on any thread.
+class PictureConverter {
+ public:
+  PictureConverter(MediaKind kind, int width, int height)
+      : kind_(kind), width_(width), height_(height) {}
+  // The bytes Convert makes: H.264: Y (width x height), then U and V (width/2 x height/2
+  // each), rows packed; FFV1: width x height words.
+  size_t ConvertedSize() const;
+  // pixels (source_width x source_height, 0xRRGGBB) scaled by nearest neighbour into out.
+  void Convert(const uint32_t* pixels, int source_width, int source_height,
+               std::vector<uint8_t>& out);
+
+ private:
+  MediaKind kind_;
+  int width_;
+  int height_;
+  YuvScaler yuv_scaler_;  // H.264: scaled and converted in one step
+  FrameScaler scaler_;    // FFV1
+};
+
 class MediaEncoder {
  public:
   // Picture times are in units of 1 / kVideoTimeBaseHz seconds.
@@ -66,6 +87,9 @@ class MediaEncoder {
   // size by nearest neighbour) shown from pts for duration.
   bool WriteVideo(const uint32_t* pixels, int source_width, int source_height, int64_t pts,
                   int64_t duration);
+  // The same with a picture a PictureConverter for this stream has made (on another thread).
+  bool WriteConverted(const uint8_t* picture, int64_t pts, int64_t duration);
+  const MediaSettings& settings() const { return settings_; }
   // Stereo frames (left, right, ...) continuing the sound stream.
   bool WriteAudio(const int16_t* samples, size_t frame_count);
   // Drains the encoders and writes the index; false with error().
@@ -97,10 +121,9 @@ class MediaEncoder {
   AVFrame* picture_ = nullptr;
   AVFrame* sound_ = nullptr;
   AVPacket* packet_ = nullptr;
-  YuvScaler yuv_scaler_;          // H.264: scaled and converted in one step
-  FrameScaler scaler_;            // FFV1: scaled when the source is another size
-  std::vector<uint32_t> scaled_;  // FFV1's scaled picture
-  SwrContext* swr_ = nullptr;     // 16-bit interleaved to the sound encoder's format
+  std::optional<PictureConverter> converter_;  // WriteVideo's
+  std::vector<uint8_t> converted_;
+  SwrContext* swr_ = nullptr;  // 16-bit interleaved to the sound encoder's format
   bool header_written_ = false;
   std::vector<int16_t> audio_pending_;  // interleaved frames not yet in an encoder frame
   size_t audio_pending_head_ = 0;       // values of audio_pending_ already taken
