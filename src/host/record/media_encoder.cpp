@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -52,6 +53,20 @@ bool VideoEncoderOpens(const AVCodec* codec) {
   const bool opened = avcodec_open2(context, codec, nullptr) >= 0;
   avcodec_free_context(&context);
   return opened;
+}
+
+// Measured at 1600x1200 over the whole show (bench/record_bench.sh): ultrafast takes about
+// half the CPU time of veryfast and a third of its memory for about three times the size.
+const char* X264Preset(RecordQuality quality) {
+  switch (quality) {
+    case RecordQuality::kFast:
+      return "ultrafast";
+    case RecordQuality::kBalanced:
+      return "superfast";
+    case RecordQuality::kSmall:
+      return "veryfast";
+  }
+  return "ultrafast";
 }
 
 }  // namespace
@@ -157,7 +172,7 @@ bool MediaEncoder::OpenVideo(const MediaSettings& settings) {
     if (choice_.video == "libx264") {
       // More frame threads than this buy little at this size and each holds frames.
       video_->thread_count = kMaxX264Threads;
-      av_opt_set(video_->priv_data, "preset", "veryfast", 0);
+      av_opt_set(video_->priv_data, "preset", X264Preset(settings.quality), 0);
       av_opt_set(video_->priv_data, "crf", "18", 0);
     }
   }
@@ -339,10 +354,33 @@ bool MediaEncoder::EncodeAudioFrames(bool final) {
   return true;
 }
 
-bool MediaEncoder::Finish() {
+bool MediaEncoder::AddChapters(const std::vector<Chapter>& chapters) {
+  // Both muxers write the chapters with the index at the end (mp4: a chapter list box in
+  // the movie header; Matroska: its Chapters element).
+  for (const Chapter& chapter : chapters) {
+    auto* entry = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (entry == nullptr) return Fail("out of memory", 0);
+    entry->id = static_cast<int64_t>(format_->nb_chapters) + 1;
+    entry->time_base = AVRational{1, kVideoTimeBaseHz};
+    entry->start = chapter.start;
+    entry->end = chapter.end;
+    int count = static_cast<int>(format_->nb_chapters);
+    const int code = av_dynarray_add_nofree(&format_->chapters, &count, entry);
+    if (code < 0) {
+      av_free(entry);
+      return Fail("out of memory", code);
+    }
+    format_->nb_chapters = static_cast<unsigned>(count);
+    av_dict_set(&entry->metadata, "title", chapter.title.c_str(), 0);
+  }
+  return true;
+}
+
+bool MediaEncoder::Finish(const std::vector<Chapter>& chapters) {
   if (!header_written_) return Fail("the file was never started", 0);
   const bool ok = error_.empty() && EncodeAudioFrames(true) &&
-                  Send(audio_, audio_stream_, nullptr) && Send(video_, video_stream_, nullptr);
+                  Send(audio_, audio_stream_, nullptr) && Send(video_, video_stream_, nullptr) &&
+                  AddChapters(chapters);
   if (!ok) {
     Abort();
     return false;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cli/options.h"
 #include "host/record/frame_scaler.h"
 #include "host/record/yuv_scaler.h"
 
@@ -37,6 +38,7 @@ struct MediaSettings {
   int pixel_aspect_den = 1;
   int audio_rate_hz = 48000;
   double nominal_fps = 70.0;  // a hint for the encoder's rate control; times rule
+  RecordQuality quality = RecordQuality::kFast;  // H.264's preset
 };
 
 // The picture encoder a kind uses here: libx264 for .mp4 when the FFmpeg build has it,
@@ -70,6 +72,13 @@ class PictureConverter {
   FrameScaler scaler_;    // FFV1
 };
 
+// A named stretch of the file, in picture time units (1 / kVideoTimeBaseHz s).
+struct Chapter {
+  std::string title;
+  int64_t start = 0;
+  int64_t end = 0;
+};
+
 class MediaEncoder {
  public:
   // Picture times are in units of 1 / kVideoTimeBaseHz seconds.
@@ -92,8 +101,9 @@ class MediaEncoder {
   const MediaSettings& settings() const { return settings_; }
   // Stereo frames (left, right, ...) continuing the sound stream.
   bool WriteAudio(const int16_t* samples, size_t frame_count);
-  // Drains the encoders and writes the index; false with error().
-  bool Finish();
+  // Drains the encoders and writes the index, with chapters if any (in order, not
+  // overlapping); false with error().
+  bool Finish(const std::vector<Chapter>& chapters = {});
   // Closes the file without finishing it (the caller removes it).
   void Abort();
 
@@ -109,6 +119,7 @@ class MediaEncoder {
   bool EncodeAudioFrames(bool final);
   bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
   bool Fail(const std::string& what, int code);
+  bool AddChapters(const std::vector<Chapter>& chapters);
   void Close();
 
   MediaSettings settings_;

@@ -31,10 +31,11 @@ int64_t VideoTicks(int64_t time_ps) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(std::filesystem::path path, RecordSize size)
+VideoRecorder::VideoRecorder(std::filesystem::path path, RecordSize size, RecordQuality quality)
     : path_(std::move(path)),
       temporary_(TemporaryPath(path_)),
       size_(size),
+      quality_(quality),
       resampler_(kRecordAudioRateHz) {}
 
 VideoRecorder::~VideoRecorder() {
@@ -122,6 +123,7 @@ bool VideoRecorder::OpenFile(int width, int height, const pc::Frame& first) {
   settings.pixel_aspect_num = static_cast<int>(aspect_num / divisor);
   settings.pixel_aspect_den = static_cast<int>(aspect_den / divisor);
   settings.audio_rate_hz = kRecordAudioRateHz;
+  settings.quality = quality_;
   if (first.end_ps > first.start_ps) {
     settings.nominal_fps =
         static_cast<double>(pc::kPsPerSecond) / static_cast<double>(first.end_ps - first.start_ps);
@@ -236,6 +238,30 @@ void VideoRecorder::OnAudio(const pc::AudioBlock& block) {
   audio_excess_frames_ -= dropped;
 }
 
+void VideoRecorder::OnDemoEvent(const pc::DemoEvent& event) {
+  if (event.kind == pc::DemoEventKind::kPartStart) {
+    if (!parts_.empty() && !parts_.back().end_ps) parts_.back().end_ps = event.time_ps;
+    parts_.push_back(
+        PartSpan{std::to_string(event.index) + ". " + std::string(event.name), event.time_ps, {}});
+  } else if (event.kind == pc::DemoEventKind::kPartEnd) {
+    if (!parts_.empty() && !parts_.back().end_ps) parts_.back().end_ps = event.time_ps;
+  }
+}
+
+std::vector<Chapter> VideoRecorder::Chapters() const {
+  std::vector<Chapter> chapters;
+  for (const PartSpan& part : parts_) {
+    // A part seen only in part (the recording starts inside it, or the run stops there)
+    // is cut to what the file holds.
+    const int64_t start_ps = std::max(part.start_ps, origin_ps_);
+    const int64_t end_ps = std::min(part.end_ps.value_or(last_end_ps_), last_end_ps_);
+    if (end_ps <= start_ps) continue;
+    chapters.push_back(
+        Chapter{part.title, VideoTicks(start_ps - origin_ps_), VideoTicks(end_ps - origin_ps_)});
+  }
+  return chapters;
+}
+
 void VideoRecorder::TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out) {
   const int64_t held = static_cast<int64_t>(audio_.size() / 2);
   const int64_t count = std::min(held, limit - audio_first_);
@@ -270,7 +296,7 @@ bool VideoRecorder::Finish() {
     return false;
   }
   thread_.reset();
-  if (!encoder_.Finish()) {
+  if (!encoder_.Finish(Chapters())) {
     Fail(encoder_.error());
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ constexpr size_t kNativeSettleFrames = 8;
 
 class VideoRecorder : public pc::MachineObserver {
  public:
-  VideoRecorder(std::filesystem::path path, RecordSize size);
+  VideoRecorder(std::filesystem::path path, RecordSize size,
+                RecordQuality quality = RecordQuality::kFast);
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -47,6 +49,8 @@ class VideoRecorder : public pc::MachineObserver {
   bool WantsFrame(int64_t start_ps, int64_t end_ps) override;
   void OnFrame(const pc::Frame& frame) override;
   void OnAudio(const pc::AudioBlock& block) override;
+  // Part starts and ends: the file's chapters.
+  void OnDemoEvent(const pc::DemoEvent& event) override;
 
   // The run is over: the sound is cut or padded to the end of the last frame, the file
   // finished and given its name. False with a one-line error(); nothing is left behind.
@@ -72,11 +76,14 @@ class VideoRecorder : public pc::MachineObserver {
   // Moves the converted sound up to stream index limit into out.
   void TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out);
   void Fail(const std::string& reason);
+  // The parts that overlap what was recorded, as chapters from the file's start.
+  std::vector<Chapter> Chapters() const;
   void Discard();
 
   std::filesystem::path path_;
   std::filesystem::path temporary_;
   RecordSize size_;
+  RecordQuality quality_;
   MediaEncoder encoder_;
   std::unique_ptr<EncodeThread> thread_;  // while the file is open
   std::vector<pc::Frame> held_;           // native size not yet known
@@ -101,6 +108,13 @@ class VideoRecorder : public pc::MachineObserver {
   int64_t segment_corrections_ = 0;  // frames added (or, negative, dropped) since then
   int64_t audio_excess_frames_ = 0;  // converted frames still to be dropped
   std::string error_;
+
+  struct PartSpan {
+    std::string title;
+    int64_t start_ps = 0;
+    std::optional<int64_t> end_ps;
+  };
+  std::vector<PartSpan> parts_;
 };
 
 }  // namespace host

@@ -95,7 +95,8 @@ void Recorders::Attach(pc::Machine& machine) {
     gate_.AddWatcher(wav_.get(), SeekGate::AudioTime::kFromStart);
   }
   if (options_.record_file) {
-    video_ = std::make_unique<VideoRecorder>(*options_.record_file, options_.record_size);
+    video_ = std::make_unique<VideoRecorder>(*options_.record_file, options_.record_size,
+                                             options_.record_quality);
     // An .mp4 is for watching, an .mkv keeps the card's output as it is unless asked.
     const bool lossless = MediaKindOf(*options_.record_file) == MediaKind::kMkv;
     if (lossless ? GusFilterForLossless(options_) : GusFilterForListening(options_)) {
