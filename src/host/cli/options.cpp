@@ -101,6 +101,13 @@ std::string OnRecordQuality(std::string_view value, Options& options) {
   }
   return {};
 }
+std::string OnRecordFps(std::string_view value, Options& options) {
+  const std::optional<uint64_t> fps = ParseCount(value);
+  if (!fps || *fps < 1 || *fps > 240)
+    return "expected frames per second 1 to 240, got " + Quoted(value);
+  options.record_fps = static_cast<int>(*fps);
+  return {};
+}
 std::string OnFrom(std::string_view value, Options& options) {
   const std::optional<int> order = ParsePart(value);
   if (!order) {
@@ -233,6 +240,10 @@ constexpr OptionEntry kOptionEntries[] = {
     {"--record-size", "WxH|native",
      "the recording's picture size (default 1600x1200, nearest neighbour; native: unscaled)",
      OnRecordSize},
+    {"--record-fps", "N",
+     "the recording's frame rate: each frame is the picture on screen at its time (default: "
+     "every VGA frame)",
+     OnRecordFps},
     {"--record-quality", "fast|balanced|small",
      "H.264's speed against file size, at the same picture quality (default fast)",
      OnRecordQuality},
@@ -281,6 +292,7 @@ std::string CheckCombination(const Options& options) {
                           options.record_size.width != default_size.width ||
                           options.record_size.height != default_size.height;
   if (size_given && !options.record_file) return "--record-size needs --record FILE";
+  if (options.record_fps != 0 && !options.record_file) return "--record-fps needs --record FILE";
   if (options.record_quality != RecordQuality::kFast && !options.record_file) {
     return "--record-quality needs --record FILE";
   }

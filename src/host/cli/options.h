@@ -46,6 +46,7 @@ struct Options {
   std::optional<std::filesystem::path> record_file;  // --record: .mp4 or .mkv
   RecordSize record_size;
   RecordQuality record_quality = RecordQuality::kFast;
+  int record_fps = 0;               // --record-fps: 0 keeps each VGA frame (70.086 Hz in Mode X)
   int from_part = 0;                // --from: the part's order (1 ...); 0 from power-on
   std::optional<int64_t> until_ps;  // --until: the run stops at this virtual time
   std::vector<int64_t> keys_ps;     // --keys, in the order given

@@ -48,7 +48,8 @@ bool EncodeThread::Drain() {
 
 void EncodeThread::RunConverter() {
   const MediaSettings& settings = encoder_.settings();
-  PictureConverter converter(settings.kind, settings.width, settings.height);
+  PictureConverter converter(settings.kind, settings.width, settings.height,
+                             settings.picture_width);
   for (;;) {
     Job* job = nullptr;
     size_t slot = 0;

@@ -265,12 +265,23 @@ size_t PictureConverter::ConvertedSize() const {
 void PictureConverter::Convert(const uint32_t* pixels, int source_width, int source_height,
                                std::vector<uint8_t>& out) {
   out.resize(ConvertedSize());
+  // Bars (if any): the left one's width, even so that chroma samples do not straddle.
+  const int left = ((width_ - picture_width_) / 2) & ~1;
   if (kind_ == MediaKind::kMkv) {
     auto* words = reinterpret_cast<uint32_t*>(out.data());
     if (source_width == width_ && source_height == height_) {
       std::memcpy(words, pixels, out.size());
-    } else {
+    } else if (picture_width_ == width_) {
       scaler_.Scale(pixels, source_width, source_height, words, width_, height_);
+    } else {
+      scaled_.resize(static_cast<size_t>(picture_width_) * static_cast<size_t>(height_));
+      scaler_.Scale(pixels, source_width, source_height, scaled_.data(), picture_width_, height_);
+      std::memset(words, 0, out.size());
+      for (int y = 0; y < height_; ++y) {
+        std::memcpy(words + static_cast<size_t>(y) * width_ + left,
+                    scaled_.data() + static_cast<size_t>(y) * picture_width_,
+                    static_cast<size_t>(picture_width_) * 4);
+      }
     }
     return;
   }
@@ -278,14 +289,22 @@ void PictureConverter::Convert(const uint32_t* pixels, int source_width, int sou
   uint8_t* y = out.data();
   uint8_t* u = y + luma;
   uint8_t* v = u + luma / 4;
-  yuv_scaler_.Scale(pixels, source_width, source_height, width_, height_,
-                    YuvPlanes{y, u, v, width_, width_ / 2, width_ / 2});
+  if (picture_width_ != width_) {
+    // Black: Y 16, no colour difference.
+    std::memset(y, 16, luma);
+    std::memset(u, 128, luma / 2);
+  }
+  yuv_scaler_.Scale(
+      pixels, source_width, source_height, picture_width_, height_,
+      YuvPlanes{y + left, u + left / 2, v + left / 2, width_, width_ / 2, width_ / 2});
 }
 
 bool MediaEncoder::WriteVideo(const uint32_t* pixels, int source_width, int source_height,
                               int64_t pts, int64_t duration) {
   if (!header_written_ || !error_.empty()) return false;
-  if (!converter_) converter_.emplace(settings_.kind, settings_.width, settings_.height);
+  if (!converter_) {
+    converter_.emplace(settings_.kind, settings_.width, settings_.height, settings_.picture_width);
+  }
   converter_->Convert(pixels, source_width, source_height, converted_);
   return WriteConverted(converted_.data(), pts, duration);
 }

@@ -33,6 +33,7 @@ struct MediaSettings {
   MediaKind kind = MediaKind::kMkv;
   int width = 0;
   int height = 0;
+  int picture_width = 0;  // the picture's part of each row, centred (0: all of it)
   // The shape of one stored pixel, so that players show the picture at 4:3.
   int pixel_aspect_num = 1;
   int pixel_aspect_den = 1;
@@ -55,8 +56,12 @@ EncoderChoice ChooseEncoders(MediaKind kind, std::string& error);
 // for H.264 or BGR0 words for FFV1. It holds scratch state: one per thread, on any thread.
 class PictureConverter {
  public:
-  PictureConverter(MediaKind kind, int width, int height)
-      : kind_(kind), width_(width), height_(height) {}
+  // picture_width: the picture's part of each row, centred between black bars (0: all).
+  PictureConverter(MediaKind kind, int width, int height, int picture_width = 0)
+      : kind_(kind),
+        width_(width),
+        height_(height),
+        picture_width_(picture_width > 0 && picture_width < width ? picture_width : width) {}
   // The bytes Convert makes: H.264: Y (width x height), then U and V (width/2 x height/2
   // each), rows packed; FFV1: width x height words.
   size_t ConvertedSize() const;
@@ -68,8 +73,10 @@ class PictureConverter {
   MediaKind kind_;
   int width_;
   int height_;
-  YuvScaler yuv_scaler_;  // H.264: scaled and converted in one step
-  FrameScaler scaler_;    // FFV1
+  int picture_width_;
+  std::vector<uint32_t> scaled_;  // FFV1 between bars
+  YuvScaler yuv_scaler_;          // H.264: scaled and converted in one step
+  FrameScaler scaler_;            // FFV1
 };
 
 // A named stretch of the file, in picture time units (1 / kVideoTimeBaseHz s).
