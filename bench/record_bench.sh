@@ -8,8 +8,8 @@
 set -eu
 build=$1
 shift
-qualities=("${@:-fast balanced small}")
-[ $# -eq 0 ] && qualities=(fast balanced small)
+qualities=(fast balanced small)
+[ $# -gt 0 ] && qualities=("$@")
 quirn=$build/quirn
 compare=$build/record_compare
 work=$(mktemp -d)
