@@ -91,13 +91,17 @@ void YuvScaler::Scale(const uint32_t* source, int source_width, int source_heigh
     const uint8_t* line = luma_.data() + static_cast<size_t>(rows[y]) * source_width;
     if (factor > 0) {
       // A whole factor up to 8: each source pixel is one 8-byte store of its value, the
-      // next store overwriting the excess; the last pixel is written exactly.
-      for (int sx = 0; sx + 1 < source_width; ++sx) {
+      // next store overwriting the excess; the last few, whose stores would run past the
+      // row (into a bar or the next row), are written exactly.
+      int sx = 0;
+      for (; sx * factor + 8 <= width; ++sx) {
         const uint64_t repeated = line[sx] * 0x0101010101010101ULL;
         std::memcpy(row + static_cast<std::ptrdiff_t>(sx) * factor, &repeated, 8);
       }
-      std::memset(row + static_cast<std::ptrdiff_t>(source_width - 1) * factor,
-                  line[source_width - 1], static_cast<size_t>(factor));
+      for (; sx < source_width; ++sx) {
+        std::memset(row + static_cast<std::ptrdiff_t>(sx) * factor, line[sx],
+                    static_cast<size_t>(factor));
+      }
       continue;
     }
     for (int x = 0; x < width; ++x) row[x] = line[columns[x]];
