@@ -11,6 +11,8 @@ extern "C" {
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,12 +63,29 @@ std::vector<ChapterSeen> ReadChapters(const fs::path& path) {
   return chapters;
 }
 
+// A part's virtual start in seconds, from a timeline file.
+double PartStart(const fs::path& timeline, int index) {
+  std::ifstream in(timeline);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string json = text.str();
+  const size_t at = json.find("{\"index\":" + std::to_string(index) + ",");
+  if (at == std::string::npos) return -1;
+  const size_t start = json.find("\"start\":", at);
+  return std::stod(json.substr(start + 8));
+}
+
 TEST(RecordUpload, ChaptersAreTheParts) {
   const fs::path dir = FreshDir("chapters");
+  std::string output;
+  ASSERT_EQ(RunQuirn("--headless --until 40 --timeline " + (dir / "t.json").string(), output), 0)
+      << output;
+  const double part2_s = PartStart(dir / "t.json", 2);
+  ASSERT_GT(part2_s, 1);
+  const double until_s = part2_s + 0.7;
   for (const char* name : {"show.mp4", "show.mkv"}) {
-    std::string output;
-    ASSERT_EQ(RunQuirn("--headless --until 11.5 --record-size 320x240 --record " +
-                           (dir / name).string() + " --timeline " + (dir / "t.json").string(),
+    ASSERT_EQ(RunQuirn("--headless --until " + std::to_string(until_s) +
+                           " --record-size 320x240 --record " + (dir / name).string(),
                        output),
               0)
         << output;
@@ -75,10 +94,10 @@ TEST(RecordUpload, ChaptersAreTheParts) {
     EXPECT_EQ(chapters[0].title, "1. OpeningTitlePart") << name;
     EXPECT_EQ(chapters[1].title, "2. DotPart") << name;
     EXPECT_NEAR(chapters[0].start_s, 0, 0.02) << name;
-    // Back to back: the second part starts where the first ends, near 10.8 s.
+    // Back to back: the second part starts where the first ends.
     EXPECT_NEAR(chapters[1].start_s, chapters[0].end_s, 0.001) << name;
-    EXPECT_GT(chapters[1].start_s, 5) << name;
-    EXPECT_NEAR(chapters[1].end_s, 11.5, 0.03) << name;
+    EXPECT_NEAR(chapters[1].start_s, part2_s, 0.001) << name;
+    EXPECT_NEAR(chapters[1].end_s, until_s, 0.03) << name;
   }
   fs::remove_all(dir);
 }
