@@ -5,6 +5,7 @@
 // signal end cleanly.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,10 +66,29 @@ class WindowSessionTest : public ::testing::Test {
     return false;
   }
 
-  // Waits for the run's end: the timeline is written when the program has ended.
-  bool WaitForTimeline(int timeout_s) const {
+  // A key of the demo's own on the end screen ends the window; the program is reaped and
+  // its exit code returned (-1: still running or killed). xdotool may report the window
+  // gone under it as the key lands, so its status alone does not decide: a key that was not
+  // sent leaves the program running, which shows after a short wait instead of a long one.
+  static int EndWithKey(pid_t pid, const std::string& key) {
+    const std::string command =
+        "timeout 20 xdotool search --onlyvisible --class quirn windowfocus --sync key " + key +
+        " >/dev/null 2>&1";
+    const bool sent = std::system(command.c_str()) == 0;
+    return WaitProgram(pid, sent ? 20 : 3);
+  }
+
+  // Waits for the show's end: the timeline is written when the machine has stopped. False
+  // at once if the program ended without writing it.
+  bool WaitForTimeline(pid_t pid, int timeout_s) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     while (!fs::exists(dir_ / "t.json")) {
+      siginfo_t info{};
+      // WNOWAIT: the child is looked at, not reaped (WaitProgram does that).
+      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+          info.si_pid == pid) {
+        return fs::exists(dir_ / "t.json");
+      }
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -96,11 +116,9 @@ TEST_F(WindowSessionTest, HostKeysSaveScreenshotsAndSteerTheMachineButNeverReach
     ASSERT_TRUE(Keys("key F12 sleep 0.2"));
   }
   ASSERT_TRUE(Keys("key Pause sleep 0.3 key Pause F12 keydown Tab sleep 0.5 keyup Tab"));
-  ASSERT_TRUE(WaitForTimeline(30));
-  // The end screen waits for a key; one of the demo's own ends the window (xdotool may
-  // complain that the window went away under it).
-  Keys("key space");
-  EXPECT_EQ(WaitProgram(pid, 20), 0);
+  ASSERT_TRUE(WaitForTimeline(pid, 30));
+  // The end screen waits for a key; one of the demo's own ends the window.
+  EXPECT_EQ(EndWithKey(pid, "space"), 0);
   std::string err = ReadErrFile(dir_ / "err.txt");
   const std::string early = "quirn: cannot save a screenshot: no picture yet\n";
   while (err.rfind(early, 0) == 0) err.erase(0, early.size());
@@ -123,9 +141,8 @@ TEST_F(WindowSessionTest, ASoundDeviceThatFailsMidRunLeavesTheShowOnTheWallClock
   // The disk device writes the sound to a file; past half a second of it the write fails
   // and SDL reports the device gone.
   const pid_t pid = Start("disk", {"--until", "2.5", "--timeline", "t.json"}, 96'000);
-  ASSERT_TRUE(WaitForTimeline(30));
-  Keys("key space");
-  EXPECT_EQ(WaitProgram(pid, 20), 0);
+  ASSERT_TRUE(WaitForTimeline(pid, 30));
+  EXPECT_EQ(EndWithKey(pid, "space"), 0);
   EXPECT_EQ(ReadErrFile(dir_ / "err.txt"),
             "quirn: the sound device went away; going on without sound\n");
   EXPECT_NE(Timeline().find("\"end\":2.5"), std::string::npos) << Timeline();

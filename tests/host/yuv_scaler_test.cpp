@@ -1,5 +1,5 @@
 // The H.264 picture's planes: BT.709 limited-range colours, nearest-neighbour luma, chroma
-// as the 2x2 average of the scaled picture.
+// as the 2x2 average of the scaled picture; a 16:9 picture's bars.
 #include "host/record/yuv_scaler.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/record/frame_scaler.h"
+#include "host/record/media_encoder.h"
 
 namespace host {
 namespace {
@@ -80,6 +81,36 @@ TEST(YuvScaler, PlanesAreTheScaledPictureConverted) {
         ASSERT_LE(std::abs(u[row * u_stride + x] - u_sum / 4), 0.51) << x << "," << row;
         ASSERT_LE(std::abs(v[row * u_stride + x] - v_sum / 4), 0.51) << x << "," << row;
       }
+    }
+  }
+}
+
+TEST(PictureConverter, AWidePictureIsTheScaledPictureBetweenBlackBars) {
+  // 64x36 (16:9) holds a 48x36 picture from column 8; the 4:3 source fills it exactly.
+  std::vector<uint32_t> source(16 * 12);
+  for (size_t i = 0; i < source.size(); ++i) {
+    source[i] = static_cast<uint32_t>((i * 2654435761u) & 0xFFFFFF);
+  }
+  PictureConverter wide(MediaKind::kMp4, 64, 36, 48);
+  std::vector<uint8_t> planes;
+  wide.Convert(source.data(), 16, 12, planes);
+  ASSERT_EQ(planes.size(), 64u * 36 + 2 * 32 * 18);
+  std::vector<uint8_t> y(48 * 36), u(24 * 18), v(24 * 18);
+  YuvScaler scaler;
+  scaler.Scale(source.data(), 16, 12, 48, 36, YuvPlanes{y.data(), u.data(), v.data(), 48, 24, 24});
+  const uint8_t* u_plane = planes.data() + 64 * 36;
+  const uint8_t* v_plane = u_plane + 32 * 18;
+  for (int row = 0; row < 36; ++row) {
+    for (int x = 0; x < 64; ++x) {
+      const bool bar = x < 8 || x >= 56;
+      ASSERT_EQ(planes[row * 64 + x], bar ? 16 : y[row * 48 + x - 8]) << x << "," << row;
+    }
+  }
+  for (int row = 0; row < 18; ++row) {
+    for (int x = 0; x < 32; ++x) {
+      const bool bar = x < 4 || x >= 28;
+      ASSERT_EQ(u_plane[row * 32 + x], bar ? 128 : u[row * 24 + x - 4]) << x << "," << row;
+      ASSERT_EQ(v_plane[row * 32 + x], bar ? 128 : v[row * 24 + x - 4]) << x << "," << row;
     }
   }
 }

@@ -89,6 +89,25 @@ std::string OnRecordSize(std::string_view value, Options& options) {
   options.record_size = *size;
   return {};
 }
+std::string OnRecordQuality(std::string_view value, Options& options) {
+  if (value == "fast") {
+    options.record_quality = RecordQuality::kFast;
+  } else if (value == "balanced") {
+    options.record_quality = RecordQuality::kBalanced;
+  } else if (value == "small") {
+    options.record_quality = RecordQuality::kSmall;
+  } else {
+    return "expected fast, balanced or small, got " + Quoted(value);
+  }
+  return {};
+}
+std::string OnRecordFps(std::string_view value, Options& options) {
+  const std::optional<uint64_t> fps = ParseCount(value);
+  if (!fps || *fps < 1 || *fps > 240)
+    return "expected frames per second 1 to 240, got " + Quoted(value);
+  options.record_fps = static_cast<int>(*fps);
+  return {};
+}
 std::string OnFrom(std::string_view value, Options& options) {
   const std::optional<int> order = ParsePart(value);
   if (!order) {
@@ -221,6 +240,13 @@ constexpr OptionEntry kOptionEntries[] = {
     {"--record-size", "WxH|native",
      "the recording's picture size (default 1600x1200, nearest neighbour; native: unscaled)",
      OnRecordSize},
+    {"--record-fps", "N",
+     "the recording's frame rate: each frame is the picture on screen at its time (default: "
+     "every VGA frame)",
+     OnRecordFps},
+    {"--record-quality", "fast|balanced|small",
+     "H.264's speed against file size, at the same picture quality (default fast)",
+     OnRecordQuality},
     {"--from", "N|NAME", "start watching at part N (1 ...) or the part of that name", OnFrom},
     {"--until", "T", "stop the run at virtual second T", OnUntil},
     {"--keys", "T,...", "press a key (Space) at these virtual seconds", OnKeys},
@@ -266,6 +292,10 @@ std::string CheckCombination(const Options& options) {
                           options.record_size.width != default_size.width ||
                           options.record_size.height != default_size.height;
   if (size_given && !options.record_file) return "--record-size needs --record FILE";
+  if (options.record_fps != 0 && !options.record_file) return "--record-fps needs --record FILE";
+  if (options.record_quality != RecordQuality::kFast && !options.record_file) {
+    return "--record-quality needs --record FILE";
+  }
   if (options.until_ps && *options.until_ps == 0) return "--until needs a time after 0";
   if (options.until_ps && !options.at_ps.empty()) {
     const int64_t last_ps = *std::max_element(options.at_ps.begin(), options.at_ps.end());

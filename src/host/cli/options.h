@@ -22,6 +22,10 @@ struct RecordSize {
   int height = 1200;
 };
 
+// H.264's trade between encoding speed and file size (.mp4 only; the picture's quality is
+// held by a constant rate factor in each): fast about 3x the size of small.
+enum class RecordQuality { kFast, kBalanced, kSmall };
+
 // How the window presents frames: the newest complete frame at each host refresh with vsync
 // (never tears, never holds the virtual clock back), or each VGA frame as soon as it is
 // complete, without vsync, for variable-refresh displays.
@@ -41,6 +45,8 @@ struct Options {
   std::optional<std::filesystem::path> wav_file;     // --wav: the card's output
   std::optional<std::filesystem::path> record_file;  // --record: .mp4 or .mkv
   RecordSize record_size;
+  RecordQuality record_quality = RecordQuality::kFast;
+  int record_fps = 0;               // --record-fps: 0 keeps each VGA frame (70.086 Hz in Mode X)
   int from_part = 0;                // --from: the part's order (1 ...); 0 from power-on
   std::optional<int64_t> until_ps;  // --until: the run stops at this virtual time
   std::vector<int64_t> keys_ps;     // --keys, in the order given

@@ -1,7 +1,9 @@
-// The recording's encoding thread: the machine's thread hands over each frame (as the VGA
-// scanned it) with the sound that belongs up to its end; this thread has them scaled,
-// converted and encoded in order, so the machine runs on while the encoders work. A few slots are
-// in flight at most; when all are, the machine's thread waits for one.
+// The recording's encoding threads: the machine's thread hands over each frame (as the VGA
+// scanned it) with the sound that belongs up to its end. Converter threads scale and
+// convert the pictures, several frames at once; the encoding thread hands them, in order,
+// with their sound to the encoders, so it does no pixel work itself and the machine runs on
+// while the encoders work. A few slots are in flight at most; when all are, the machine's
+// thread waits for one.
 #pragma once
 
 #include <array>
@@ -26,10 +28,13 @@ class EncodeThread {
     std::vector<uint32_t> pixels;
     int64_t pts = 0;
     int64_t duration = 0;
-    std::vector<int16_t> audio;  // interleaved stereo at the stream's rate
+    std::vector<int16_t> audio;      // interleaved stereo at the stream's rate
+    std::vector<uint8_t> converted;  // the picture as the encoder takes it
   };
 
-  static constexpr size_t kSlots = 6;
+  static constexpr size_t kSlots = 8;
+  // Enough for the encoder never to wait on a picture at 1600x1200.
+  static constexpr int kConverters = 2;
 
   // encoder is open.
   explicit EncodeThread(MediaEncoder& encoder);
@@ -49,6 +54,7 @@ class EncodeThread {
 
  private:
   void Run();
+  void RunConverter();
   void Encode(Job& job);
 
   MediaEncoder& encoder_;
@@ -56,12 +62,15 @@ class EncodeThread {
   std::array<Job, kSlots> jobs_{};
   std::mutex mutex_;
   std::condition_variable changed_;
-  size_t submitted_ = 0;  // jobs handed over so far; slot = count % kSlots
-  size_t done_ = 0;       // jobs encoded so far
+  size_t submitted_ = 0;              // jobs handed over so far; slot = count % kSlots
+  size_t taken_ = 0;                  // jobs a converter has started on
+  size_t done_ = 0;                   // jobs encoded so far
+  std::array<bool, kSlots> ready_{};  // converted, waiting for the encoder
   bool stop_ = false;
   std::atomic<bool> failed_{false};
   std::string error_;
   std::thread thread_;
+  std::vector<std::thread> converters_;
 };
 
 }  // namespace host

@@ -9,13 +9,16 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/log.h>
+#include <libavutil/mem.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace host {
 namespace {
@@ -50,6 +53,20 @@ bool VideoEncoderOpens(const AVCodec* codec) {
   const bool opened = avcodec_open2(context, codec, nullptr) >= 0;
   avcodec_free_context(&context);
   return opened;
+}
+
+// Measured at 1600x1200 over the whole show (bench/record_bench.sh): ultrafast takes about
+// half the CPU time of veryfast and a third of its memory for about three times the size.
+const char* X264Preset(RecordQuality quality) {
+  switch (quality) {
+    case RecordQuality::kFast:
+      return "ultrafast";
+    case RecordQuality::kBalanced:
+      return "superfast";
+    case RecordQuality::kSmall:
+      return "veryfast";
+  }
+  return "ultrafast";
 }
 
 }  // namespace
@@ -155,7 +172,7 @@ bool MediaEncoder::OpenVideo(const MediaSettings& settings) {
     if (choice_.video == "libx264") {
       // More frame threads than this buy little at this size and each holds frames.
       video_->thread_count = kMaxX264Threads;
-      av_opt_set(video_->priv_data, "preset", "veryfast", 0);
+      av_opt_set(video_->priv_data, "preset", X264Preset(settings.quality), 0);
       av_opt_set(video_->priv_data, "crf", "18", 0);
     }
   }
@@ -240,26 +257,76 @@ bool MediaEncoder::Send(AVCodecContext* codec, AVStream* stream, const AVFrame* 
   return true;
 }
 
+size_t PictureConverter::ConvertedSize() const {
+  const auto pixels = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  return kind_ == MediaKind::kMkv ? pixels * 4 : pixels + 2 * (pixels / 4);
+}
+
+void PictureConverter::Convert(const uint32_t* pixels, int source_width, int source_height,
+                               std::vector<uint8_t>& out) {
+  out.resize(ConvertedSize());
+  // Bars (if any): the left one's width, even so that chroma samples do not straddle.
+  const int left = ((width_ - picture_width_) / 2) & ~1;
+  if (kind_ == MediaKind::kMkv) {
+    auto* words = reinterpret_cast<uint32_t*>(out.data());
+    if (source_width == width_ && source_height == height_) {
+      std::memcpy(words, pixels, out.size());
+    } else if (picture_width_ == width_) {
+      scaler_.Scale(pixels, source_width, source_height, words, width_, height_);
+    } else {
+      scaled_.resize(static_cast<size_t>(picture_width_) * static_cast<size_t>(height_));
+      scaler_.Scale(pixels, source_width, source_height, scaled_.data(), picture_width_, height_);
+      std::memset(words, 0, out.size());
+      for (int y = 0; y < height_; ++y) {
+        std::memcpy(words + static_cast<size_t>(y) * width_ + left,
+                    scaled_.data() + static_cast<size_t>(y) * picture_width_,
+                    static_cast<size_t>(picture_width_) * 4);
+      }
+    }
+    return;
+  }
+  const size_t luma = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+  uint8_t* y = out.data();
+  uint8_t* u = y + luma;
+  uint8_t* v = u + luma / 4;
+  if (picture_width_ != width_) {
+    // Black: Y 16, no colour difference.
+    std::memset(y, 16, luma);
+    std::memset(u, 128, luma / 2);
+  }
+  yuv_scaler_.Scale(
+      pixels, source_width, source_height, picture_width_, height_,
+      YuvPlanes{y + left, u + left / 2, v + left / 2, width_, width_ / 2, width_ / 2});
+}
+
 bool MediaEncoder::WriteVideo(const uint32_t* pixels, int source_width, int source_height,
                               int64_t pts, int64_t duration) {
+  if (!header_written_ || !error_.empty()) return false;
+  if (!converter_) {
+    converter_.emplace(settings_.kind, settings_.width, settings_.height, settings_.picture_width);
+  }
+  converter_->Convert(pixels, source_width, source_height, converted_);
+  return WriteConverted(converted_.data(), pts, duration);
+}
+
+bool MediaEncoder::WriteConverted(const uint8_t* picture, int64_t pts, int64_t duration) {
   if (!header_written_ || !error_.empty()) return false;
   const bool lossless = settings_.kind == MediaKind::kMkv;
   if (!lossless) {
     int code = av_frame_make_writable(picture_);
     if (code < 0) return Fail("out of memory", code);
-    yuv_scaler_.Scale(
-        pixels, source_width, source_height, settings_.width, settings_.height,
-        YuvPlanes{picture_->data[0], picture_->data[1], picture_->data[2], picture_->linesize[0],
-                  picture_->linesize[1], picture_->linesize[2]});
+    const int width = settings_.width;
+    const int height = settings_.height;
+    const uint8_t* u = picture + static_cast<size_t>(width) * static_cast<size_t>(height);
+    const uint8_t* v = u + static_cast<size_t>(width / 2) * static_cast<size_t>(height / 2);
+    av_image_copy_plane(picture_->data[0], picture_->linesize[0], picture, width, width, height);
+    av_image_copy_plane(picture_->data[1], picture_->linesize[1], u, width / 2, width / 2,
+                        height / 2);
+    av_image_copy_plane(picture_->data[2], picture_->linesize[2], v, width / 2, width / 2,
+                        height / 2);
   } else {
-    if (source_width != settings_.width || source_height != settings_.height) {
-      scaled_.resize(static_cast<size_t>(settings_.width) * static_cast<size_t>(settings_.height));
-      scaler_.Scale(pixels, source_width, source_height, scaled_.data(), settings_.width,
-                    settings_.height);
-      pixels = scaled_.data();
-    }
     // FFV1 reads the pixels where they are: 0xRRGGBB words are BGR0 in memory.
-    picture_->data[0] = const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(pixels));
+    picture_->data[0] = const_cast<uint8_t*>(picture);
     picture_->linesize[0] = settings_.width * 4;
   }
   picture_->pts = pts;
@@ -306,10 +373,33 @@ bool MediaEncoder::EncodeAudioFrames(bool final) {
   return true;
 }
 
-bool MediaEncoder::Finish() {
+bool MediaEncoder::AddChapters(const std::vector<Chapter>& chapters) {
+  // Both muxers write the chapters with the index at the end (mp4: a chapter list box in
+  // the movie header; Matroska: its Chapters element).
+  for (const Chapter& chapter : chapters) {
+    auto* entry = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (entry == nullptr) return Fail("out of memory", 0);
+    entry->id = static_cast<int64_t>(format_->nb_chapters) + 1;
+    entry->time_base = AVRational{1, kVideoTimeBaseHz};
+    entry->start = chapter.start;
+    entry->end = chapter.end;
+    int count = static_cast<int>(format_->nb_chapters);
+    const int code = av_dynarray_add_nofree(&format_->chapters, &count, entry);
+    if (code < 0) {
+      av_free(entry);
+      return Fail("out of memory", code);
+    }
+    format_->nb_chapters = static_cast<unsigned>(count);
+    av_dict_set(&entry->metadata, "title", chapter.title.c_str(), 0);
+  }
+  return true;
+}
+
+bool MediaEncoder::Finish(const std::vector<Chapter>& chapters) {
   if (!header_written_) return Fail("the file was never started", 0);
   const bool ok = error_.empty() && EncodeAudioFrames(true) &&
-                  Send(audio_, audio_stream_, nullptr) && Send(video_, video_stream_, nullptr);
+                  Send(audio_, audio_stream_, nullptr) && Send(video_, video_stream_, nullptr) &&
+                  AddChapters(chapters);
   if (!ok) {
     Abort();
     return false;

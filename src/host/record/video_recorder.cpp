@@ -31,8 +31,13 @@ int64_t VideoTicks(int64_t time_ps) {
 
 }  // namespace
 
-VideoRecorder::VideoRecorder(std::filesystem::path path, RecordSize size)
-    : path_(std::move(path)), size_(size), resampler_(kRecordAudioRateHz) {}
+VideoRecorder::VideoRecorder(std::filesystem::path path, RecordSize size, RecordQuality quality,
+                             int fps)
+    : path_(std::move(path)),
+      size_(size),
+      quality_(quality),
+      fps_(fps),
+      resampler_(kRecordAudioRateHz) {}
 
 VideoRecorder::~VideoRecorder() {
   Discard();
@@ -94,14 +99,23 @@ bool VideoRecorder::OpenFile(int width, int height, const pc::Frame& first) {
   settings.kind = MediaKindOf(path_).value_or(MediaKind::kMkv);
   settings.width = width_;
   settings.height = height_;
-  // The picture fills a 4:3 screen whatever its size: one pixel is (4 H) : (3 W).
+  // The picture fills a 4:3 screen whatever its size: one pixel is (4 H) : (3 W). A 16:9
+  // size has square pixels and the 4:3 picture in the middle, black at the sides.
+  int picture_width = width_;
+  if (!size_.native && static_cast<int64_t>(width_) * 9 == static_cast<int64_t>(height_) * 16) {
+    picture_width = (height_ * 4 / 3) & ~1;
+  }
+  settings.picture_width = picture_width;
   const int64_t aspect_num = 4LL * height_;
-  const int64_t aspect_den = 3LL * width_;
+  const int64_t aspect_den = 3LL * picture_width;
   const int64_t divisor = std::gcd(aspect_num, aspect_den);
   settings.pixel_aspect_num = static_cast<int>(aspect_num / divisor);
   settings.pixel_aspect_den = static_cast<int>(aspect_den / divisor);
   settings.audio_rate_hz = kRecordAudioRateHz;
-  if (first.end_ps > first.start_ps) {
+  settings.quality = quality_;
+  if (fps_ > 0) {
+    settings.nominal_fps = fps_;
+  } else if (first.end_ps > first.start_ps) {
     settings.nominal_fps =
         static_cast<double>(pc::kPsPerSecond) / static_cast<double>(first.end_ps - first.start_ps);
   }
@@ -132,6 +146,7 @@ void VideoRecorder::OnFrame(const pc::Frame& frame) {
     if (!OpenFile(size_.width, size_.height, frame)) return;
   }
   Encode(frame);
+  last_frame_ = frame;
 }
 
 void VideoRecorder::HoldForNativeSize(const pc::Frame& frame) {
@@ -152,6 +167,7 @@ void VideoRecorder::OpenNativeAndFlush(int width, int height) {
     if (failed_) return;
     Encode(frame);
   }
+  last_frame_ = held.back();
 }
 
 void VideoRecorder::Encode(const pc::Frame& frame) {
@@ -160,22 +176,50 @@ void VideoRecorder::Encode(const pc::Frame& frame) {
     return;
   }
   if (size_.native && (frame.width != width_ || frame.height != height_)) ++refitted_frames_;
-  int64_t pts = VideoTicks(frame.start_ps - origin_ps_);
-  if (pts <= last_pts_) pts = last_pts_ + 1;
-  const int64_t end_pts = std::max(pts + 1, VideoTicks(frame.end_ps - origin_ps_));
+  if (fps_ == 0) {
+    int64_t pts = VideoTicks(frame.start_ps - origin_ps_);
+    if (pts <= last_pts_) pts = last_pts_ + 1;
+    const int64_t end_pts = std::max(pts + 1, VideoTicks(frame.end_ps - origin_ps_));
+    Submit(frame, pts, end_pts - pts, frame.end_ps);
+  } else {
+    // The output frames whose times fall within this frame's span; a frame shorter than
+    // the output's spacing may have none (its sound waits for the next picture).
+    const int64_t end = FirstTickAtOrAfter(frame.end_ps);
+    for (int64_t k = std::max(next_tick_, FirstTickAtOrAfter(frame.start_ps)); k < end; ++k) {
+      const int64_t pts = VideoTicks(TickPs(k) - origin_ps_);
+      const int64_t next_pts = VideoTicks(TickPs(k + 1) - origin_ps_);
+      Submit(frame, pts, next_pts - pts, k + 1 == end ? frame.end_ps : TickPs(k + 1));
+      next_tick_ = k + 1;
+    }
+  }
+  last_end_ps_ = frame.end_ps;
+}
+
+void VideoRecorder::Submit(const pc::Frame& frame, int64_t pts, int64_t duration,
+                           int64_t audio_end_ps) {
   EncodeThread::Job& job = thread_->Acquire();
   job.has_picture = true;
   job.width = frame.width;
   job.height = frame.height;
   job.pixels.assign(frame.pixels.begin(), frame.pixels.end());
   job.pts = pts;
-  job.duration = end_pts - pts;
-  // The sound up to the frame's end travels with it.
-  TakeAudioUpTo(AudioIndexAt(frame.end_ps), job.audio);
+  job.duration = duration;
+  TakeAudioUpTo(AudioIndexAt(audio_end_ps), job.audio);
   thread_->Submit();
   last_pts_ = pts;
-  last_end_ps_ = frame.end_ps;
   ++frame_count_;
+}
+
+int64_t VideoRecorder::TickPs(int64_t k) const {
+  return origin_ps_ + static_cast<int64_t>(static_cast<__int128>(k) * pc::kPsPerSecond / fps_);
+}
+
+int64_t VideoRecorder::FirstTickAtOrAfter(int64_t time_ps) const {
+  const __int128 scaled = static_cast<__int128>(time_ps - origin_ps_) * fps_;
+  int64_t k = static_cast<int64_t>(scaled / pc::kPsPerSecond);
+  while (TickPs(k) < time_ps) ++k;
+  while (k > 0 && TickPs(k - 1) >= time_ps) --k;
+  return k;
 }
 
 int64_t VideoRecorder::AudioIndexAt(int64_t time_ps) const {
@@ -224,6 +268,30 @@ void VideoRecorder::OnAudio(const pc::AudioBlock& block) {
   audio_excess_frames_ -= dropped;
 }
 
+void VideoRecorder::OnDemoEvent(const pc::DemoEvent& event) {
+  if (event.kind == pc::DemoEventKind::kPartStart) {
+    if (!parts_.empty() && !parts_.back().end_ps) parts_.back().end_ps = event.time_ps;
+    parts_.push_back(
+        PartSpan{std::to_string(event.index) + ". " + std::string(event.name), event.time_ps, {}});
+  } else if (event.kind == pc::DemoEventKind::kPartEnd) {
+    if (!parts_.empty() && !parts_.back().end_ps) parts_.back().end_ps = event.time_ps;
+  }
+}
+
+std::vector<Chapter> VideoRecorder::Chapters() const {
+  std::vector<Chapter> chapters;
+  for (const PartSpan& part : parts_) {
+    // A part seen only in part (the recording starts inside it, or the run stops there)
+    // is cut to what the file holds.
+    const int64_t start_ps = std::max(part.start_ps, origin_ps_);
+    const int64_t end_ps = std::min(part.end_ps.value_or(last_end_ps_), last_end_ps_);
+    if (end_ps <= start_ps) continue;
+    chapters.push_back(
+        Chapter{part.title, VideoTicks(start_ps - origin_ps_), VideoTicks(end_ps - origin_ps_)});
+  }
+  return chapters;
+}
+
 void VideoRecorder::TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out) {
   const int64_t held = static_cast<int64_t>(audio_.size() / 2);
   const int64_t count = std::min(held, limit - audio_first_);
@@ -233,7 +301,7 @@ void VideoRecorder::TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out) {
   audio_first_ += count;
 }
 
-bool VideoRecorder::Finish() {
+bool VideoRecorder::Finish(int64_t hold_ps) {
   if (failed_) return false;
   if (!encoder_.is_open() && !held_.empty()) {
     // The run ended before the picture settled: the newest size it had.
@@ -245,9 +313,21 @@ bool VideoRecorder::Finish() {
                   : "no frame to record: the run ended before watching began");
     return false;
   }
+  if (hold_ps > 0 && !last_frame_.pixels.empty()) {
+    // The last picture again, frame after frame, until the hold is over.
+    const int64_t span = std::max<int64_t>(1, last_frame_.end_ps - last_frame_.start_ps);
+    const int64_t until_ps = last_end_ps_ + hold_ps;
+    pc::Frame again = last_frame_;
+    while (!failed_ && last_end_ps_ < until_ps) {
+      again.start_ps = last_end_ps_;
+      again.end_ps = std::min(until_ps, last_end_ps_ + span);
+      Encode(again);
+    }
+    if (failed_) return false;
+  }
   resampler_.Finish(audio_);
-  // The sound ends where the last frame ends: cut what lies beyond, pad what is missing.
-  const int64_t end = AudioIndexAt(last_end_ps_);
+  // The sound ends where the last picture ends: cut what lies beyond, pad what is missing.
+  const int64_t end = AudioIndexAt(fps_ > 0 ? TickPs(next_tick_) : last_end_ps_);
   const int64_t held_end = audio_first_ + static_cast<int64_t>(audio_.size() / 2);
   if (held_end < end) audio_.insert(audio_.end(), static_cast<size_t>(end - held_end) * 2, 0);
   EncodeThread::Job& job = thread_->Acquire();
@@ -258,7 +338,7 @@ bool VideoRecorder::Finish() {
     return false;
   }
   thread_.reset();
-  if (!encoder_.Finish()) {
+  if (!encoder_.Finish(Chapters())) {
     Fail(encoder_.error());
     return false;
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,15 @@ constexpr int kRecordAudioRateHz = 48'000;
 // are scaled to it.
 constexpr size_t kNativeSettleFrames = 8;
 
+// How long a recording of the whole show keeps its closing screen after the program ends.
+constexpr int64_t kClosingHoldPs = 4'000'000'000'000;
+
 class VideoRecorder : public pc::MachineObserver {
  public:
-  VideoRecorder(std::filesystem::path path, RecordSize size);
+  // fps 0: every VGA frame at its own time; otherwise a constant rate, each output frame
+  // the VGA frame on screen at its time (the one whose span holds it).
+  VideoRecorder(std::filesystem::path path, RecordSize size,
+                RecordQuality quality = RecordQuality::kFast, int fps = 0);
   ~VideoRecorder() override;
   VideoRecorder(const VideoRecorder&) = delete;
   VideoRecorder& operator=(const VideoRecorder&) = delete;
@@ -47,10 +54,13 @@ class VideoRecorder : public pc::MachineObserver {
   bool WantsFrame(int64_t start_ps, int64_t end_ps) override;
   void OnFrame(const pc::Frame& frame) override;
   void OnAudio(const pc::AudioBlock& block) override;
+  // Part starts and ends: the file's chapters.
+  void OnDemoEvent(const pc::DemoEvent& event) override;
 
   // The run is over: the sound is cut or padded to the end of the last frame, the file
-  // finished and given its name. False with a one-line error(); nothing is left behind.
-  bool Finish();
+  // finished and given its name. With hold_ps, the last picture stays that long more, in
+  // silence (the closing screen). False with a one-line error(); nothing is left behind.
+  bool Finish(int64_t hold_ps = 0);
 
   const std::string& error() const { return error_; }
   uint64_t frame_count() const { return frame_count_; }
@@ -67,16 +77,28 @@ class VideoRecorder : public pc::MachineObserver {
   void HoldForNativeSize(const pc::Frame& frame);
   void OpenNativeAndFlush(int width, int height);
   void Encode(const pc::Frame& frame);
+  // One picture into the file, shown from pts for duration; the sound up to audio_end_ps
+  // travels with it.
+  void Submit(const pc::Frame& frame, int64_t pts, int64_t duration, int64_t audio_end_ps);
+  // With a constant rate: output frame k's virtual time, and the first at or after time_ps.
+  int64_t TickPs(int64_t k) const;
+  int64_t FirstTickAtOrAfter(int64_t time_ps) const;
   // The sound stream's frame index at virtual time_ps.
   int64_t AudioIndexAt(int64_t time_ps) const;
   // Moves the converted sound up to stream index limit into out.
   void TakeAudioUpTo(int64_t limit, std::vector<int16_t>& out);
   void Fail(const std::string& reason);
+  // The parts that overlap what was recorded, as chapters from the file's start.
+  std::vector<Chapter> Chapters() const;
   void Discard();
 
   std::filesystem::path path_;
   OutputFile output_;  // the temporary the encoder writes, put in place by Finish
   RecordSize size_;
+  RecordQuality quality_;
+  int fps_;
+  int64_t next_tick_ = 0;  // constant rate: the next output frame's index
+  pc::Frame last_frame_;   // for the closing hold
   MediaEncoder encoder_;
   std::unique_ptr<EncodeThread> thread_;  // while the file is open
   std::vector<pc::Frame> held_;           // native size not yet known
@@ -101,6 +123,13 @@ class VideoRecorder : public pc::MachineObserver {
   int64_t segment_corrections_ = 0;  // frames added (or, negative, dropped) since then
   int64_t audio_excess_frames_ = 0;  // converted frames still to be dropped
   std::string error_;
+
+  struct PartSpan {
+    std::string title;
+    int64_t start_ps = 0;
+    std::optional<int64_t> end_ps;
+  };
+  std::vector<PartSpan> parts_;
 };
 
 }  // namespace host

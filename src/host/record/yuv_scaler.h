@@ -5,6 +5,7 @@
 // of the four output pixels it covers, as a 2x2 box down-sampling of the scaled picture.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -35,8 +36,18 @@ class YuvScaler {
              const YuvPlanes& planes);
 
  private:
+  // A source row's chroma terms summed over each chroma sample's two output columns.
+  struct PairRow {
+    int source_row = -1;
+    std::vector<int32_t> u;
+    std::vector<int32_t> v;
+  };
+
   NearestMaps maps_;
-  std::vector<uint8_t> luma_;  // Y per source pixel
+  std::vector<uint8_t> luma_;     // Y per source pixel
+  std::vector<int32_t> u_terms_;  // U and V per source pixel, fixed point before rounding
+  std::vector<int32_t> v_terms_;
+  std::array<PairRow, 2> pair_rows_;
 };
 
 }  // namespace host

@@ -198,7 +198,8 @@ void Recorders::Attach(pc::Machine& machine) {
     gate_.AddWatcher(wav_.get(), SeekGate::AudioTime::kFromStart);
   }
   if (options_.record_file) {
-    video_ = std::make_unique<VideoRecorder>(*options_.record_file, options_.record_size);
+    video_ = std::make_unique<VideoRecorder>(*options_.record_file, options_.record_size,
+                                             options_.record_quality, options_.record_fps);
     // An .mp4 is for watching, an .mkv keeps the card's output as it is unless asked.
     const bool lossless = MediaKindOf(*options_.record_file) == MediaKind::kMkv;
     if (lossless ? GusFilterForLossless(options_) : GusFilterForListening(options_)) {
@@ -303,7 +304,10 @@ bool Recorders::Finish(pc::Machine& machine, int exit_code) {
     }
   }
   if (video_) {
-    if (watched && !video_->Finish()) {
+    // A show that ran to its end keeps its closing screen a while; a run cut short by
+    // --until ends where it was cut.
+    const int64_t hold_ps = options_.until_ps ? 0 : kClosingHoldPs;
+    if (watched && !video_->Finish(hold_ps)) {
       std::fprintf(stderr, "%s\n", video_->error().c_str());
       ok = false;
     } else if (watched && progress_) {
