@@ -131,12 +131,20 @@ TEST(Options, HelpListsEveryOptionOnItsOwnLine) {
   EXPECT_TRUE(result.options.help);
   // --help stands alone: the rules tying options together do not apply to it.
   EXPECT_TRUE(Parse("--at 1 --help").ok());
+  EXPECT_TRUE(Parse("-h").options.help);
+  // --version too, and it names the program and a version.
+  const ParseResult version = Parse("--at 1 --version");
+  ASSERT_TRUE(version.ok());
+  EXPECT_TRUE(version.options.version);
+  EXPECT_EQ(VersionText().rfind("quirn ", 0), 0u);
+  EXPECT_GT(VersionText().size(), std::string("quirn \n").size());
+  EXPECT_FALSE(Parse("-x").ok());
   const std::string help = HelpText();
   for (const char* option :
        {"--headless", "--frames DIR", "--at T,...", "--every N", "--timeline FILE", "--keys T,...",
         "--clock HH:MM:SS", "--machine 486|isa|instant", "--scale N|fit", "--aspect 4:3|square",
         "--filter sharp|nearest|crt", "--present host|vga", "--audio-latency MS",
-        "--gus-filter on|off", "--fullscreen", "--help"}) {
+        "--gus-filter on|off", "--fullscreen", "--help", "--version"}) {
     const size_t at = help.find(std::string("  ") + option);
     ASSERT_NE(at, std::string::npos) << option;
     const size_t line_end = help.find('\n', at);
@@ -155,7 +163,7 @@ TEST(Options, BadCommandLinesGiveOneLineOfError) {
   };
   const Case kCases[] = {
       {"--no-such-option", "unknown option '--no-such-option'"},
-      {"-h", "unknown option '-h'"},
+      {"-x", "unknown option '-x'"},  // -h is --help now
       {"stray", "unexpected argument 'stray'"},
       {"--machine 386", "--machine: expected 486, isa or instant, got '386'"},
       {"--machine", "--machine needs a value"},

@@ -85,6 +85,16 @@ int main(int argc, char** argv) {
     std::fputs(kUsage.data(), stderr);
     return 2;
   }
+  const std::string_view first = argv[1];
+  if (first == "--help" || first == "-h") {
+    std::fputs(kUsage.data(), stdout);
+    return 0;
+  }
+  // An option where the folder belongs is a mistake, not a folder to make.
+  if (first.starts_with("-")) {
+    std::fputs(kUsage.data(), stderr);
+    return 2;
+  }
   const std::filesystem::path out_dir = argv[1];
   host::Options options;
   options.headless = true;

@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
     return kUsageExitCode;
   }
   const host::Options& options = parsed.options;
+  if (options.version) {
+    std::fputs(host::VersionText().c_str(), stdout);
+    return 0;
+  }
   if (options.help) {
     std::fputs(host::HelpText().c_str(), stdout);
     return 0;

@@ -52,6 +52,10 @@ std::string OnHelp(std::string_view, Options& options) {
   options.help = true;
   return {};
 }
+std::string OnVersion(std::string_view, Options& options) {
+  options.version = true;
+  return {};
+}
 std::string OnHeadless(std::string_view, Options& options) {
   options.headless = true;
   return {};
@@ -271,7 +275,8 @@ constexpr OptionEntry kOptionEntries[] = {
     {"--gus-filter", "on|off",
      "the card's analogue low-pass (default on for the window and .mp4, off for --wav and .mkv)",
      OnGusFilter},
-    {"--help", "", "show this list and exit", OnHelp},
+    {"--help", "", "show this list and exit (also -h)", OnHelp},
+    {"--version", "", "show the program's version and exit", OnVersion},
 };
 
 const OptionEntry* FindOption(std::string_view name) {
@@ -413,10 +418,15 @@ bool GusFilterForLossless(const Options& options) {
   return options.gus_filter.value_or(false);
 }
 
+std::string VersionText() {
+  return std::string("quirn ") + QUIRN_VERSION + "\n";
+}
+
 ParseResult ParseOptions(std::span<const std::string_view> arguments) {
   ParseResult result;
   for (size_t i = 0; i < arguments.size(); ++i) {
     std::string_view name = arguments[i];
+    if (name == "-h") name = "--help";
     std::optional<std::string_view> inline_value;
     if (const size_t equals = name.find('='); name.starts_with("--") && equals != name.npos) {
       inline_value = name.substr(equals + 1);
@@ -448,7 +458,7 @@ ParseResult ParseOptions(std::span<const std::string_view> arguments) {
       return result;
     }
   }
-  if (result.options.help) return result;
+  if (result.options.help || result.options.version) return result;
   if (std::string error = CheckCombination(result.options); !error.empty()) {
     result.error = "quirn: " + error;
     return result;

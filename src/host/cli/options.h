@@ -37,6 +37,7 @@ enum class Filter { kSharp, kNearest, kCrt };
 
 struct Options {
   bool help = false;
+  bool version = false;  // --version
   bool headless = false;
   std::optional<std::filesystem::path> frames_dir;
   std::vector<int64_t> at_ps;  // --at, sorted, without repeats
@@ -94,6 +95,9 @@ std::optional<RecordSize> ParseRecordSize(std::string_view text);
 std::optional<int> ParsePart(std::string_view text);
 // "HH:MM:SS" as seconds since midnight.
 std::optional<int> ParseClock(std::string_view text);
+
+// "quirn 0.1.0": the --version line.
+std::string VersionText();
 
 // The --help text: one line per option.
 std::string HelpText();
