@@ -10,6 +10,7 @@
 #include "pc/bios/rom_fonts.h"
 #include "pc/machine.h"
 #include "pc/services.h"
+#include "vga_test_support.h"
 
 namespace pc {
 namespace {
@@ -22,33 +23,13 @@ class BiosVideoTest : public ::testing::Test {
   ScopedCurrentMachine current_;
 };
 
+// The register sets the BIOS must leave, the same tables the device tests program.
 struct ModeRegisters {
   uint8_t mode;
-  uint8_t misc;
-  std::array<uint8_t, 5> sequencer;
-  std::array<uint8_t, 25> crtc;
-  std::array<uint8_t, 9> graphics;
-  std::array<uint8_t, 21> attribute;
+  const vga_test::StandardMode& registers;
 };
 
-const ModeRegisters kModes[] = {
-    {0x03,
-     0x67,
-     {0x03, 0x00, 0x03, 0x00, 0x02},
-     {0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
-      0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF},
-     {0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x0E, 0x00, 0xFF},
-     {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
-      0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00}},
-    {0x13,
-     0x63,
-     {0x03, 0x01, 0x0F, 0x00, 0x0E},
-     {0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
-      0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF},
-     {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF},
-     {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
-      0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x41, 0x00, 0x0F, 0x00, 0x00}},
-};
+const ModeRegisters kModes[] = {{0x03, vga_test::kMode3}, {0x13, vga_test::kMode13h}};
 
 TEST_F(BiosVideoTest, ModeSetProgramsTheStandardRegisters) {
   // Start from the other mode each time, with CRTC protection on and CR00 disturbed, so
@@ -61,11 +42,11 @@ TEST_F(BiosVideoTest, ModeSetProgramsTheStandardRegisters) {
     Out8(0x3D4, 0x00);
     Out8(0x3D5, 0x12);
     BiosSetVideoMode(m.mode);
-    EXPECT_EQ(vga().MiscOutput(), m.misc);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(vga().Sequencer(i), m.sequencer[i]) << "SR" << i;
-    for (int i = 0; i < 25; ++i) EXPECT_EQ(vga().Crtc(i), m.crtc[i]) << "CR" << i;
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(vga().Graphics(i), m.graphics[i]) << "GR" << i;
-    for (int i = 0; i < 21; ++i) EXPECT_EQ(vga().Attribute(i), m.attribute[i]) << "AR" << i;
+    EXPECT_EQ(vga().MiscOutput(), m.registers.misc);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(vga().Sequencer(i), m.registers.seq[i]) << "SR" << i;
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(vga().Crtc(i), m.registers.crtc[i]) << "CR" << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(vga().Graphics(i), m.registers.gc[i]) << "GR" << i;
+    for (int i = 0; i < 21; ++i) EXPECT_EQ(vga().Attribute(i), m.registers.attr[i]) << "AR" << i;
     EXPECT_EQ(In8(0x3C6), 0xFF) << "PEL mask";
     EXPECT_EQ(machine_.bios().data().video_mode, m.mode);
   }
