@@ -198,3 +198,52 @@ TEST(Resampler, SilenceStaysSilentAndFinishEmptiesTheHistory) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// Every path the CPU can run gives the plain path's samples exactly, at the card's rates
+// (exact phase tables) and at rates whose phases are blended, on loud noise that exercises
+// the clamping too.
+TEST(Resampler, EverySimdPathGivesThePlainPathsSamples) {
+  std::vector<int16_t> noise(2 * 20'000);
+  uint32_t state = 12345;
+  for (int16_t& sample : noise) {
+    state = state * 1664525u + 1013904223u;
+    sample = static_cast<int16_t>(state >> 16);
+  }
+  struct Case {
+    int input_rate_hz;
+    int output_rate_hz;
+  };
+  const Case kCases[] = {{30'870, 48'000}, {30'870, 44'100}, {19'293, 48'000},
+                         {22'050, 44'100}, {44'100, 48'000}, {41'160, 44'100}};
+  const auto convert = [&](ResamplerPath path, const Case& c) {
+    ForceResamplerPath(path);
+    Resampler resampler(c.output_rate_hz);
+    std::vector<int16_t> out;
+    for (size_t at = 0; at < noise.size() / 2; at += 777) {
+      const size_t frames = std::min<size_t>(777, noise.size() / 2 - at);
+      resampler.Process(c.input_rate_hz, noise.data() + 2 * at, frames, out);
+    }
+    resampler.Finish(out);
+    ForceResamplerPath(ResamplerPath::kAuto);
+    return out;
+  };
+  int compared = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.input_rate_hz) + " -> " + std::to_string(c.output_rate_hz));
+    const std::vector<int16_t> plain = convert(ResamplerPath::kPlain, c);
+    ASSERT_GT(plain.size(), 20'000u);
+    for (ResamplerPath path : {ResamplerPath::kAvx, ResamplerPath::kAvx512, ResamplerPath::kAuto}) {
+      if (!ResamplerPathSupported(path)) continue;
+      EXPECT_EQ(convert(path, c), plain) << "path " << static_cast<int>(path);
+      ++compared;
+    }
+  }
+  // This machine runs at least the automatic choice against the plain path.
+  EXPECT_GE(compared, static_cast<int>(std::size(kCases)));
+}
+
+}  // namespace
+}  // namespace host

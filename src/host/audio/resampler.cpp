@@ -171,8 +171,12 @@ __attribute__((target("avx"))) void DotPairAvx(const Window& a, const Window& b,
 
 using DotPairFunction = void (*)(const Window&, const Window&, int, StereoSum*);
 
+ResamplerPath g_forced_path = ResamplerPath::kAuto;
+
 DotPairFunction ChooseDotPair() {
   static const DotPairFunction dot = __builtin_cpu_supports("avx") ? DotPairAvx : DotPairPlain;
+  // The blended phases have no 16-lane version: AVX-512 takes the AVX sums.
+  if (g_forced_path == ResamplerPath::kPlain) return DotPairPlain;
   return dot;
 }
 
@@ -284,10 +288,37 @@ ExactRunFunction ChooseExactRun() {
   static const ExactRunFunction run = __builtin_cpu_supports("avx512f") ? RunExactAvx512
                                       : __builtin_cpu_supports("avx")   ? RunExactAvx
                                                                         : RunExactPlain;
+  switch (g_forced_path) {
+    case ResamplerPath::kPlain:
+      return RunExactPlain;
+    case ResamplerPath::kAvx:
+      return RunExactAvx;
+    case ResamplerPath::kAvx512:
+      return RunExactAvx512;
+    case ResamplerPath::kAuto:
+      break;
+  }
   return run;
 }
 
 }  // namespace
+
+bool ResamplerPathSupported(ResamplerPath path) {
+  switch (path) {
+    case ResamplerPath::kAvx:
+      return __builtin_cpu_supports("avx");
+    case ResamplerPath::kAvx512:
+      return __builtin_cpu_supports("avx512f");
+    case ResamplerPath::kAuto:
+    case ResamplerPath::kPlain:
+      break;
+  }
+  return true;
+}
+
+void ForceResamplerPath(ResamplerPath path) {
+  g_forced_path = ResamplerPathSupported(path) ? path : ResamplerPath::kAuto;
+}
 
 Resampler::Resampler(int output_rate_hz) : output_rate_hz_(output_rate_hz) {}
 

@@ -10,6 +10,15 @@
 
 namespace host {
 
+// The instruction sets the filter's sums can run on. Every path adds in the same order and
+// rounds identically; kAuto takes the fastest the CPU has.
+enum class ResamplerPath { kAuto, kPlain, kAvx, kAvx512 };
+// Whether this CPU can run path.
+bool ResamplerPathSupported(ResamplerPath path);
+// Makes every resampler use path from now on (for tests that compare the paths); a path the
+// CPU cannot run falls back to kAuto.
+void ForceResamplerPath(ResamplerPath path);
+
 class Resampler {
  public:
   explicit Resampler(int output_rate_hz);
