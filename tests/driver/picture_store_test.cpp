@@ -2,6 +2,7 @@
 // a program in front of the store, in-place replacement, and refusal of short, missing
 // and out-of-range input.
 #include "driver/picture_store.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -53,8 +54,7 @@ class PictureStoreTest : public ::testing::Test {
     return path;
   }
   static std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    return testing_support::ReadFileBytes(path.string());
   }
   // A program followed by the store of records.
   static std::vector<uint8_t> ProgramWithStore(const std::vector<PictureRecord>& records) {

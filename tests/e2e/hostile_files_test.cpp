@@ -20,6 +20,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/observer.h"
+#include "support/file_bytes.h"
 #include "support/png_read.h"
 #include "support/run_program.h"
 #include "support/test_modules.h"
@@ -40,9 +41,7 @@ fs::path FreshDir(const std::string& name) {
 }
 
 void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(testing_support::WriteFileBytes(path, bytes)) << path;
 }
 
 std::vector<uint8_t> ModuleBytes(const char* name, size_t keep = SIZE_MAX) {

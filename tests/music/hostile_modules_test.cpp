@@ -18,6 +18,7 @@
 #include "pc/access.h"
 #include "pc/gus/gus.h"
 #include "pc/heap.h"
+#include "support/file_bytes.h"
 #include "support/test_modules.h"
 
 namespace music_test {
@@ -54,11 +55,7 @@ std::vector<ManifestEntry> ReadManifest() {
 }
 
 std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::vector<uint8_t> bytes(in ? static_cast<size_t>(in.tellg()) : 0);
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return bytes;
+  return testing_support::ReadFileBytes(path.string());
 }
 
 // What the header says, read here independently of the loader. Bytes past the end of the
