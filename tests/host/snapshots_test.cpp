@@ -161,8 +161,18 @@ TEST(Snapshots, EveryNthFrame) {
 }
 
 TEST(Snapshots, TheFirstFileThatCannotBeWrittenStopsTheRun) {
+  pc::Machine machine(pc::MachineConfig{});
+  pc::ScopedCurrentMachine current(machine);
   SnapshotRecorder recorder("/nonexistent/quirn-shots", {5 * kPeriodPs, 6 * kPeriodPs}, 1, nullptr);
-  EXPECT_THROW(RunFrames(recorder, 8, false), pc::ProgramExit);
+  RunFrames(recorder, 8, false);
+  // The machine is asked to end the program (exit code 1) at its next foreground access.
+  EXPECT_TRUE(machine.stop_requested());
+  try {
+    machine.Delay(pc::kPsPerMs);
+    ADD_FAILURE() << "the stop request was not honoured";
+  } catch (const pc::ProgramExit& exit) {
+    EXPECT_EQ(exit.exit_code, 1);
+  }
   recorder.Finish(8 * kPeriodPs);
   ASSERT_EQ(recorder.errors().size(), 1u);
   EXPECT_EQ(recorder.written_count(), 0);

@@ -95,8 +95,12 @@ void SnapshotRecorder::OnFrame(const pc::Frame& frame) {
 
 void SnapshotRecorder::OnFrameBoundary(int64_t time_ps) {
   // A snapshot could not be written (a full disk, a size limit): the run stops here rather
-  // than failing on every frame to its end.
-  if (!errors_.empty()) throw pc::ProgramExit{1};
+  // than failing on every frame to its end. Observers run on the machine's own thread, with
+  // it current.
+  if (!errors_.empty()) {
+    if (pc::Machine* machine = pc::CurrentMachine()) machine->RequestStop(1);
+    return;
+  }
   ++boundaries_seen_;
   // A frame that ends now ends after every shot time before now: those shots are settled.
   while (next_at_ < at_shots_.size() && at_shots_[next_at_].at_ps < time_ps) {

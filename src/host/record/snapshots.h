@@ -29,7 +29,8 @@ class SnapshotRecorder : public pc::MachineObserver {
   void Finish(int64_t end_ps);
 
   // The first file that could not be written ("quirn: path: reason"). After it nothing more
-  // is written, and the run is stopped at the next frame boundary (pc::ProgramExit{1}).
+  // is written, and at the next frame boundary the machine is asked to end the program
+  // (Machine::RequestStop, exit code 1).
   const std::vector<std::string>& errors() const { return errors_; }
   // Snapshot times the run never reached, one line each.
   const std::vector<std::string>& warnings() const { return warnings_; }
