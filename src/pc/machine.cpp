@@ -15,8 +15,6 @@
 namespace pc {
 namespace {
 
-Machine* g_current_machine = nullptr;
-
 constexpr uint16_t kPortInputStatus1 = 0x3DA;
 
 constexpr bool IsVgaPort(uint16_t port) {
@@ -27,13 +25,6 @@ constexpr bool IsVideoMemory(uint32_t address) {
 }
 
 }  // namespace
-
-Machine* CurrentMachine() {
-  return g_current_machine;
-}
-void SetCurrentMachine(Machine* machine) {
-  g_current_machine = machine;
-}
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
@@ -128,8 +119,7 @@ void Machine::Out16(uint16_t port, uint16_t value) {
   last_was_status_read_ = false;
   // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
   if (IsVgaPort(port) && IsVgaPort(next)) [[likely]] {
-    vga_.Out(port, low);
-    vga_.Out(next, high);
+    vga_.OutPair(port, low, high);
     Advance(cost_->vga_out16_ps);
     return;
   }

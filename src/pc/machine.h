@@ -218,9 +218,17 @@ class Machine {
   std::unique_ptr<Gus> gus_;
 };
 
-// The machine that the demo-facing free functions (pc/access.h) forward to.
-Machine* CurrentMachine();
-void SetCurrentMachine(Machine* machine);
+// The machine that the demo-facing free functions (pc/access.h) forward to. Inline, since
+// every port and memory access of the demo's code looks it up.
+namespace detail {
+inline Machine* g_current_machine = nullptr;
+}  // namespace detail
+inline Machine* CurrentMachine() {
+  return detail::g_current_machine;
+}
+inline void SetCurrentMachine(Machine* machine) {
+  detail::g_current_machine = machine;
+}
 
 class ScopedCurrentMachine {
  public:
