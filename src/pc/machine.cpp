@@ -166,20 +166,6 @@ uint8_t Machine::ReadMemory8(uint32_t address) {
   return value;
 }
 
-void Machine::WriteMemory8(uint32_t address, uint8_t value) {
-  WriteMemory8Costing(address, value, cost_->video_write8_ps);
-}
-
-void Machine::WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps) {
-  last_was_status_read_ = false;
-  if (!IsVideoMemory(address)) {
-    Advance(0);
-    return;
-  }
-  vga_.WriteMemory(address, value);
-  Advance(cost_ps);
-}
-
 void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
   const uint8_t low = static_cast<uint8_t>(value);
   const uint8_t high = static_cast<uint8_t>(value >> 8);
@@ -238,11 +224,6 @@ void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
 void Machine::ServiceCall() {
   last_was_status_read_ = false;
   Advance(cost_->service_ps);
-}
-
-void Machine::Compute(CpuWork work, uint32_t count) {
-  last_was_status_read_ = false;
-  Advance(cost_->cpu_ps[static_cast<size_t>(work)] * count);
 }
 
 void Machine::Delay(int64_t duration_ps) {
