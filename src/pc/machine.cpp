@@ -108,26 +108,6 @@ void Machine::Out8(uint16_t port, uint8_t value) {
   Advance(cost_->isa_out8_ps);
 }
 
-void Machine::Out16(uint16_t port, uint16_t value) {
-  const uint8_t low = static_cast<uint8_t>(value);
-  const uint8_t high = static_cast<uint8_t>(value >> 8);
-  const uint16_t next = static_cast<uint16_t>(port + 1);
-  if (port_trace_ != nullptr) [[unlikely]] {
-    port_trace_->push_back(PortAccess{port, low, true, now_ps_});
-    port_trace_->push_back(PortAccess{next, high, true, now_ps_});
-  }
-  last_was_status_read_ = false;
-  // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
-  if (IsVgaPort(port) && IsVgaPort(next)) [[likely]] {
-    vga_.OutPair(port, low, high);
-    Advance(cost_->vga_out16_ps);
-    return;
-  }
-  OutOther(port, low);
-  OutOther(next, high);
-  Advance(cost_->isa_out16_ps);
-}
-
 bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
   if (cost_->isa_out8_ps != 0 || cost_->isa_out16_ps != 0 || port_trace_ != nullptr ||
       now_ps_ >= next_due_ps_ || pending_delivery_) {

@@ -76,7 +76,26 @@ class Machine {
   uint8_t In8(uint16_t port);
   void Out8(uint16_t port, uint8_t value);
   // OUT DX,AX: the low byte to port, then the high byte to port + 1, one access.
-  void Out16(uint16_t port, uint16_t value);
+  // Inline: the index/data pairs of the VGA are the demo's most frequent port writes.
+  void Out16(uint16_t port, uint16_t value) {
+    const uint8_t low = static_cast<uint8_t>(value);
+    const uint8_t high = static_cast<uint8_t>(value >> 8);
+    const uint16_t next = static_cast<uint16_t>(port + 1);
+    if (port_trace_ != nullptr) [[unlikely]] {
+      port_trace_->push_back(PortAccess{port, low, true, now_ps_});
+      port_trace_->push_back(PortAccess{next, high, true, now_ps_});
+    }
+    last_was_status_read_ = false;
+    // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
+    if (port >= 0x3B0 && port < 0x3DF) [[likely]] {
+      vga_.OutPair(port, low, high);
+      Advance(cost_->vga_out16_ps);
+      return;
+    }
+    OutOther(port, low);
+    OutOther(next, high);
+    Advance(cost_->isa_out16_ps);
+  }
   uint8_t ReadMemory8(uint32_t address);
   void WriteMemory8(uint32_t address, uint8_t value) {
     WriteMemory8Costing(address, value, cost_->video_write8_ps);

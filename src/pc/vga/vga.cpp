@@ -162,25 +162,6 @@ void Vga::Out(uint16_t port, uint8_t value) {
   }
 }
 
-static_assert(kPortSeqData == kPortSeqIndex + 1 && kPortGcData == kPortGcIndex + 1);
-
-void Vga::OutPair(uint16_t port, uint8_t low, uint8_t high) {
-  switch (port) {
-    case kPortSeqIndex:
-      seq_index_ = low & (kSeqCount - 1);
-      WriteSequencer(high);
-      return;
-    case kPortGcIndex:
-      gc_index_ = low & (kGcCount - 1);
-      WriteGraphics(high);
-      return;
-    default:
-      Out(port, low);
-      Out(static_cast<uint16_t>(port + 1), high);
-      return;
-  }
-}
-
 uint8_t Vga::PlaneByte(int plane, uint16_t address) const {
   return static_cast<uint8_t>((*planes_)[address] >> ((plane & 3) * 8));
 }
