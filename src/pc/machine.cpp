@@ -15,8 +15,6 @@
 namespace pc {
 namespace {
 
-Machine* g_current_machine = nullptr;
-
 constexpr uint16_t kPortInputStatus1 = 0x3DA;
 
 constexpr bool IsVgaPort(uint16_t port) {
@@ -27,13 +25,6 @@ constexpr bool IsVideoMemory(uint32_t address) {
 }
 
 }  // namespace
-
-Machine* CurrentMachine() {
-  return g_current_machine;
-}
-void SetCurrentMachine(Machine* machine) {
-  g_current_machine = machine;
-}
 
 Machine::Machine(const MachineConfig& config)
     : config_(config),
@@ -117,27 +108,6 @@ void Machine::Out8(uint16_t port, uint8_t value) {
   Advance(cost_->isa_out8_ps);
 }
 
-void Machine::Out16(uint16_t port, uint16_t value) {
-  const uint8_t low = static_cast<uint8_t>(value);
-  const uint8_t high = static_cast<uint8_t>(value >> 8);
-  const uint16_t next = static_cast<uint16_t>(port + 1);
-  if (port_trace_ != nullptr) [[unlikely]] {
-    port_trace_->push_back(PortAccess{port, low, true, now_ps_});
-    port_trace_->push_back(PortAccess{next, high, true, now_ps_});
-  }
-  last_was_status_read_ = false;
-  // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
-  if (IsVgaPort(port) && IsVgaPort(next)) [[likely]] {
-    vga_.Out(port, low);
-    vga_.Out(next, high);
-    Advance(cost_->vga_out16_ps);
-    return;
-  }
-  OutOther(port, low);
-  OutOther(next, high);
-  Advance(cost_->isa_out16_ps);
-}
-
 bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
   if (cost_->isa_out8_ps != 0 || cost_->isa_out16_ps != 0 || port_trace_ != nullptr ||
       now_ps_ >= next_due_ps_ || pending_delivery_) {
@@ -174,20 +144,6 @@ uint8_t Machine::ReadMemory8(uint32_t address) {
   const uint8_t value = vga_.ReadMemory(address);
   Advance(cost_->video_read8_ps);
   return value;
-}
-
-void Machine::WriteMemory8(uint32_t address, uint8_t value) {
-  WriteMemory8Costing(address, value, cost_->video_write8_ps);
-}
-
-void Machine::WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps) {
-  last_was_status_read_ = false;
-  if (!IsVideoMemory(address)) {
-    Advance(0);
-    return;
-  }
-  vga_.WriteMemory(address, value);
-  Advance(cost_ps);
 }
 
 void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
@@ -248,11 +204,6 @@ void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
 void Machine::ServiceCall() {
   last_was_status_read_ = false;
   Advance(cost_->service_ps);
-}
-
-void Machine::Compute(CpuWork work, uint32_t count) {
-  last_was_status_read_ = false;
-  Advance(cost_->cpu_ps[static_cast<size_t>(work)] * count);
 }
 
 void Machine::Delay(int64_t duration_ps) {

@@ -76,9 +76,30 @@ class Machine {
   uint8_t In8(uint16_t port);
   void Out8(uint16_t port, uint8_t value);
   // OUT DX,AX: the low byte to port, then the high byte to port + 1, one access.
-  void Out16(uint16_t port, uint16_t value);
+  // Inline: the index/data pairs of the VGA are the demo's most frequent port writes.
+  void Out16(uint16_t port, uint16_t value) {
+    const uint8_t low = static_cast<uint8_t>(value);
+    const uint8_t high = static_cast<uint8_t>(value >> 8);
+    const uint16_t next = static_cast<uint16_t>(port + 1);
+    if (port_trace_ != nullptr) [[unlikely]] {
+      port_trace_->push_back(PortAccess{port, low, true, now_ps_});
+      port_trace_->push_back(PortAccess{next, high, true, now_ps_});
+    }
+    last_was_status_read_ = false;
+    // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
+    if (port >= 0x3B0 && port < 0x3DF) [[likely]] {
+      vga_.OutPair(port, low, high);
+      Advance(cost_->vga_out16_ps);
+      return;
+    }
+    OutOther(port, low);
+    OutOther(next, high);
+    Advance(cost_->isa_out16_ps);
+  }
   uint8_t ReadMemory8(uint32_t address);
-  void WriteMemory8(uint32_t address, uint8_t value);
+  void WriteMemory8(uint32_t address, uint8_t value) {
+    WriteMemory8Costing(address, value, cost_->video_write8_ps);
+  }
   // rep stosw over video memory: each element is one access at its own cost.
   void FillMemory16(uint32_t address, uint16_t value, uint32_t count);
   // rep movsb, forwards: each element is a read of source + i then a write of that byte to
@@ -94,7 +115,10 @@ class Machine {
   void ServiceCall();
   // count executions of a named piece of the demo's CPU work: costs their profile time and
   // is one safe point.
-  void Compute(CpuWork work, uint32_t count = 1);
+  void Compute(CpuWork work, uint32_t count = 1) {
+    last_was_status_read_ = false;
+    Advance(cost_->cpu_ps[static_cast<size_t>(work)] * count);
+  }
   // Busy delay: the clock runs for exactly duration_ps, events firing on the way.
   void Delay(int64_t duration_ps);
 
@@ -170,7 +194,16 @@ class Machine {
   // The ports outside the VGA, kept out of line so the VGA path stays short; the caller
   // charges the access.
   [[gnu::noinline]] void OutOther(uint16_t port, uint8_t value);
-  void WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps);
+  // Inline with Compute: together with the port writes, the demo's most frequent accesses.
+  void WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps) {
+    last_was_status_read_ = false;
+    if (address < 0xA0000 || address > 0xBFFFF) {
+      Advance(0);
+      return;
+    }
+    vga_.WriteMemory(address, value);
+    Advance(cost_ps);
+  }
   uint32_t QuietCopyElements(uint32_t count, int64_t read_ps, int64_t write_ps) const;
   void RunDueEvents();
   void RunDeviceEvents();
@@ -218,9 +251,17 @@ class Machine {
   std::unique_ptr<Gus> gus_;
 };
 
-// The machine that the demo-facing free functions (pc/access.h) forward to.
-Machine* CurrentMachine();
-void SetCurrentMachine(Machine* machine);
+// The machine that the demo-facing free functions (pc/access.h) forward to. Inline, since
+// every port and memory access of the demo's code looks it up.
+namespace detail {
+inline Machine* g_current_machine = nullptr;
+}  // namespace detail
+inline Machine* CurrentMachine() {
+  return detail::g_current_machine;
+}
+inline void SetCurrentMachine(Machine* machine) {
+  detail::g_current_machine = machine;
+}
 
 class ScopedCurrentMachine {
  public:

@@ -18,4 +18,26 @@ void Vga::WriteSequencer(uint8_t value) {
   }
 }
 
+// Beside WriteSequencer so that the map mask write, before nearly every Mode-X pixel, is
+// inlined into it.
+static_assert(vga::kPortSeqData == vga::kPortSeqIndex + 1 &&
+              vga::kPortGcData == vga::kPortGcIndex + 1);
+
+void Vga::OutPair(uint16_t port, uint8_t low, uint8_t high) {
+  switch (port) {
+    case vga::kPortSeqIndex:
+      seq_index_ = low & (vga::kSeqCount - 1);
+      WriteSequencer(high);
+      return;
+    case vga::kPortGcIndex:
+      gc_index_ = low & (vga::kGcCount - 1);
+      WriteGraphics(high);
+      return;
+    default:
+      Out(port, low);
+      Out(static_cast<uint16_t>(port + 1), high);
+      return;
+  }
+}
+
 }  // namespace pc

@@ -42,6 +42,9 @@ class Vga {
   // Ports 0x3B0-0x3DF.
   uint8_t In(uint16_t port);
   void Out(uint16_t port, uint8_t value);
+  // OUT DX,AX: low to port, then high to port + 1; the sequencer's and graphics
+  // controller's index/data pairs go straight to their data register.
+  void OutPair(uint16_t port, uint8_t low, uint8_t high);
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
   uint8_t ReadMemory(uint32_t address);
   void WriteMemory(uint32_t address, uint8_t value);
