@@ -29,7 +29,7 @@ const EncoderPlugin* LoadEncoderPlugin(std::string& error) {
     if (handle == nullptr) return;
     const auto* entry = static_cast<const EncoderPlugin*>(dlsym(handle, kEncoderPluginEntry));
     if (entry == nullptr || entry->version != kEncoderPluginVersion) {
-      failure = std::string("quirn: ") + kEncoderPluginFile + " is not this build's recorder";
+      failure = std::string(kEncoderPluginFile) + " is not this build's recorder";
       return;
     }
     plugin = entry;

@@ -16,7 +16,7 @@ void* OpenPlugin(const char* file_name, std::string& error) {
   std::error_code code;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", code);
   if (code) {
-    error = std::string("quirn: cannot find the program's own file to load ") + file_name;
+    error = std::string("cannot find the program's own file to load ") + file_name;
     return nullptr;
   }
   const std::filesystem::path folder = program.parent_path();
@@ -28,11 +28,11 @@ void* OpenPlugin(const char* file_name, std::string& error) {
     if (!std::filesystem::exists(candidate, code)) continue;
     if (void* handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
     const char* reason = dlerror();
-    error = "quirn: cannot load " + candidate.string() + ": " + (reason ? reason : "unknown error");
+    error = "cannot load " + candidate.string() + ": " + (reason ? reason : "unknown error");
     return nullptr;
   }
-  error = std::string("quirn: ") + file_name + " not found in " +
-          candidates[0].parent_path().string() + " or " + candidates[1].parent_path().string();
+  error = std::string(file_name) + " not found in " + candidates[0].parent_path().string() +
+          " or " + candidates[1].parent_path().string();
   return nullptr;
 }
 

@@ -7,7 +7,8 @@
 namespace host {
 
 // The plugin's handle (never closed: it stays for the life of the process), or null with
-// a one-line error ("quirn: cannot load ...").
+// the reason in error ("cannot load ...", for the caller to
+// prefix).
 void* OpenPlugin(const char* file_name, std::string& error);
 
 }  // namespace host
