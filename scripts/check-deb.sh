@@ -17,7 +17,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file; do
 done
 [ -f "$build/CPackConfig.cmake" ] || fail "$build has no CPackConfig.cmake (not a configured build tree)"
 # What the install takes from the build tree: all of it built (cmake --build, no --target).
-for built in quirn quirn-modplay quirn-store quirn-record.so quirn01.dat quirn05.dat man/quirn.1 completions/quirn; do
+for built in quirn quirn-modplay quirn-store quirn-record.so quirn-window.so quirn01.dat quirn05.dat man/quirn.1 completions/quirn; do
   [ -f "$build/$built" ] || fail "$build/$built is not built (run cmake --build $build first)"
 done
 
@@ -42,7 +42,7 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 usr=$root/usr
-for file in bin/quirn bin/quirn-modplay bin/quirn-store lib/quirn/quirn-record.so \
+for file in bin/quirn bin/quirn-modplay bin/quirn-store lib/quirn/quirn-record.so lib/quirn/quirn-window.so \
     share/quirn/quirn01.dat share/quirn/quirn02.dat share/quirn/quirn03.dat \
     share/quirn/quirn04.dat share/quirn/quirn05.dat \
     share/applications/quirn.desktop share/icons/hicolor/scalable/apps/quirn.svg; do
