@@ -2,7 +2,8 @@
 # Start-up cost of quirn builds, side by side in one run: the wall time of `quirn --help`
 # and of a short headless run (median of interleaved runs), the peak RSS of a headless run
 # (/usr/bin/time -v), and the shared libraries it needs (ldd) and maps while it runs
-# (/proc/PID/maps). Each program needs its modules beside it, as in a build tree.
+# (/proc/PID/maps). "start-up" is a headless run of the show's first frame. Each program
+# needs its modules beside it, as in a build tree.
 #   startup_bench.sh [-n RUNS] QUIRN [QUIRN...]
 set -euo pipefail
 runs=21
@@ -25,16 +26,19 @@ elapsed_ns() {
 }
 median() { sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
 
+# A start-up: a headless run of the show's first frame with no output file (writing one
+# ends in an fsync, which measures the disk); the RSS: half a second with a timeline.
+first_frame=(--headless --machine instant --until 0.02)
 headless=(--headless --machine instant --until 0.5 --timeline "$work/timeline.json")
 declare -A help_times run_times
 for ((i = 0; i < runs; i++)); do
   for program in "$@"; do  # interleaved, so that the machine's load hits every build alike
     help_times[$program]+="$(elapsed_ns "$program" --help) "
-    run_times[$program]+="$(elapsed_ns "$program" "${headless[@]}") "
+    run_times[$program]+="$(elapsed_ns "$program" "${first_frame[@]}") "
   done
 done
 
-printf '%-40s %12s %14s %12s %6s %6s\n' program "--help ms" "headless ms" "RSS MB" ldd maps
+printf '%-40s %12s %14s %12s %6s %6s\n' program "--help ms" "start-up ms" "RSS MB" ldd maps
 for program in "$@"; do
   help_ms=$(tr ' ' '\n' <<<"${help_times[$program]}" | grep . | median | awk '{printf "%.1f", $1/1e6}')
   run_ms=$(tr ' ' '\n' <<<"${run_times[$program]}" | grep . | median | awk '{printf "%.1f", $1/1e6}')
