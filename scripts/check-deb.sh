@@ -4,7 +4,7 @@
 # in share/quirn/, a man page and a completion per program that know every option of its
 # --help, the desktop entry and icon, the library dependencies; then runs the unpacked
 # quirn headless for a few virtual seconds and checks that its timeline has the first module
-# loaded, which it can only have found in the install prefix.
+# loaded, which it can only have found in the install prefix, and records a second of it.
 #   check-deb.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: check-deb.sh BUILD_DIR}
@@ -17,7 +17,7 @@ for tool in cpack dpkg-deb dpkg-shlibdeps file; do
 done
 [ -f "$build/CPackConfig.cmake" ] || fail "$build has no CPackConfig.cmake (not a configured build tree)"
 # What the install takes from the build tree: all of it built (cmake --build, no --target).
-for built in quirn quirn-modplay quirn-store quirn01.dat quirn05.dat man/quirn.1 completions/quirn; do
+for built in quirn quirn-modplay quirn-store quirn-record.so quirn-window.so quirn01.dat quirn05.dat man/quirn.1 completions/quirn; do
   [ -f "$build/$built" ] || fail "$build/$built is not built (run cmake --build $build first)"
 done
 
@@ -42,7 +42,7 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 usr=$root/usr
-for file in bin/quirn bin/quirn-modplay bin/quirn-store \
+for file in bin/quirn bin/quirn-modplay bin/quirn-store lib/quirn/quirn-record.so lib/quirn/quirn-window.so \
     share/quirn/quirn01.dat share/quirn/quirn02.dat share/quirn/quirn03.dat \
     share/quirn/quirn04.dat share/quirn/quirn05.dat \
     share/applications/quirn.desktop share/icons/hicolor/scalable/apps/quirn.svg; do
@@ -89,3 +89,12 @@ timeline=$(cat "$work/run/timeline.json")
 grep -qE '"file":"quirn01\.dat","start":[0-9.]+,"loaded":true' <<<"$timeline" ||
   fail "the timeline has no loaded quirn01.dat (the modules were not found in the prefix): $timeline"
 echo "check-deb: the unpacked quirn played quirn01.dat from $usr/share/quirn"
+
+# A recording: the FFmpeg plugin must be found in /usr/lib/quirn from /usr/bin.
+(cd "$work/run" && "$usr/bin/quirn" --headless --machine instant --until 1 \
+  --record "$work/run/show.mkv") >"$work/record.log" 2>&1 || {
+  cat "$work/record.log" >&2
+  fail "the unpacked quirn could not record"
+}
+[ -s "$work/run/show.mkv" ] || fail "the unpacked quirn wrote no recording"
+echo "check-deb: the unpacked quirn recorded with $usr/lib/quirn/quirn-record.so"

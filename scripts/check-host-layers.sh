@@ -17,7 +17,7 @@ for folder in "${layers[@]}"; do
     elif [ "${rank[$target]}" -le "${rank[$folder]}" ]; then
       echo "$folder/$file:$line: includes a folder above or beside it: $text"; bad=1
     fi
-  done < <(cd "$folder" && grep -Hn '#include "host/' -- * || true)
+  done < <(cd "$folder" && grep -rHn --include='*.cpp' --include='*.h' '#include "host/' . | sed 's|^\./||' || true)
 done
 [ "$bad" = 0 ] && echo "host folders include downward only"
 exit "$bad"

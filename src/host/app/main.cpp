@@ -1,5 +1,7 @@
 // quirn: checks its own file, reads the command line and plays the show in a window or
 // runs it headless.
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -8,14 +10,33 @@
 #include "host/app/package_check.h"
 #include "host/cli/options.h"
 #include "host/headless/headless.h"
+#include "host/record/plugin_loader.h"
 #include "host/session/recorders.h"
 #include "host/session/stop_signals.h"
-#include "host/window/window_host.h"
+#include "host/window/window_plugin.h"
 
 namespace {
 
 constexpr int kUsageExitCode = 2;
 constexpr int kFailureExitCode = 1;
+
+// The window host, loaded from its plugin; 1 with a one-line error when it cannot be.
+int RunWindowPlugin(const host::Options& options, const std::filesystem::path& executable) {
+  std::string error;
+  void* handle = host::OpenPlugin(host::kWindowPluginFile, error);
+  const auto* plugin =
+      handle != nullptr
+          ? static_cast<const host::WindowPlugin*>(dlsym(handle, host::kWindowPluginEntry))
+          : nullptr;
+  if (handle != nullptr && (plugin == nullptr || plugin->version != host::kWindowPluginVersion)) {
+    error = std::string(host::kWindowPluginFile) + " is not this build's window host";
+  }
+  if (plugin == nullptr || plugin->version != host::kWindowPluginVersion) {
+    std::fprintf(stderr, "quirn: cannot open a window: %s\n", error.c_str());
+    return kFailureExitCode;
+  }
+  return plugin->run(options, executable);
+}
 
 }  // namespace
 
@@ -68,5 +89,5 @@ int main(int argc, char** argv) {
     return kFailureExitCode;
   }
   return options.headless ? host::RunHeadless(options, *executable)
-                          : host::RunWindow(options, *executable);
+                          : RunWindowPlugin(options, *executable);
 }

@@ -1,4 +1,5 @@
-// A video file written through the FFmpeg libraries: one picture stream and one stereo
+// A video file written through the FFmpeg libraries (in a plugin loaded at the first Open
+// or ChooseEncoders, see encoder_plugin.h): one picture stream and one stereo
 // sound stream, muxed into .mp4 (H.264 + AAC, for ordinary players and editors) or .mkv
 // (FFV1 + FLAC, lossless). It knows nothing of the machine: pictures arrive as 0xRRGGBB
 // pixels with their times, sound as 16-bit stereo frames at the stream's rate.
@@ -7,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +17,9 @@
 #include "host/record/frame_scaler.h"
 #include "host/record/yuv_scaler.h"
 
-struct AVFormatContext;
-struct AVCodecContext;
-struct AVStream;
-struct AVFrame;
-struct AVPacket;
-struct SwrContext;
-
 namespace host {
+
+class EncoderBackend;
 
 enum class MediaKind { kMp4, kMkv };
 
@@ -91,11 +88,10 @@ class MediaEncoder {
   // Picture times are in units of 1 / kVideoTimeBaseHz seconds.
   static constexpr int kVideoTimeBaseHz = 90'000;
 
-  MediaEncoder() = default;
+  MediaEncoder();
   ~MediaEncoder();
   MediaEncoder(const MediaEncoder&) = delete;
   MediaEncoder& operator=(const MediaEncoder&) = delete;
-
   // Creates path (the container is chosen by settings.kind, not by the name) and opens
   // both encoders; false with a one-line error().
   bool Open(const std::filesystem::path& path, const MediaSettings& settings);
@@ -114,46 +110,18 @@ class MediaEncoder {
   // Closes the file without finishing it (the caller removes it).
   void Abort();
 
-  bool is_open() const { return format_ != nullptr; }
-  const std::string& error() const { return error_; }
-  const std::string& video_encoder_name() const { return choice_.video; }
-  uint64_t video_frames() const { return video_frames_; }
-  uint64_t audio_frames() const { return audio_frames_; }
+  bool is_open() const;
+  const std::string& error() const;
+  const std::string& video_encoder_name() const;
+  uint64_t video_frames() const;
+  uint64_t audio_frames() const;
 
  private:
-  bool OpenVideo(const MediaSettings& settings);
-  bool OpenAudio(const MediaSettings& settings);
-  bool EncodeAudioFrames(bool final);
-  bool Send(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
-  bool Fail(const std::string& what, int code);
-  bool AddChapters(const std::vector<Chapter>& chapters);
-  void Close();
-
   MediaSettings settings_;
-  EncoderChoice choice_;
-  AVFormatContext* format_ = nullptr;
-  AVCodecContext* video_ = nullptr;
-  AVCodecContext* audio_ = nullptr;
-  AVStream* video_stream_ = nullptr;
-  AVStream* audio_stream_ = nullptr;
-  AVFrame* picture_ = nullptr;
-  AVFrame* sound_ = nullptr;
-  AVPacket* packet_ = nullptr;
+  std::unique_ptr<EncoderBackend> backend_;    // made by the FFmpeg plugin at Open
   std::optional<PictureConverter> converter_;  // WriteVideo's
   std::vector<uint8_t> converted_;
-  SwrContext* swr_ = nullptr;  // 16-bit interleaved to the sound encoder's format
-  bool header_written_ = false;
-  std::vector<int16_t> audio_pending_;  // interleaved frames not yet in an encoder frame
-  size_t audio_pending_head_ = 0;       // values of audio_pending_ already taken
-  // Picture durations by pts, for the packets the encoder hands back (possibly reordered).
-  struct Duration {
-    int64_t pts = -1;
-    int64_t duration = 0;
-  };
-  std::vector<Duration> durations_;
-  uint64_t video_frames_ = 0;
-  uint64_t audio_frames_ = 0;
-  std::string error_;
+  std::string error_;  // loading the plugin failed
 };
 
 }  // namespace host
