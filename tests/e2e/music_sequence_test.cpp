@@ -65,7 +65,7 @@ TEST(MusicSequence, EachModuleIsHeardAndTheFadeEndsInSilence) {
   const fs::path mods = testing_support::TestModulesDir() / "libxmp/data/m";
   ASSERT_TRUE(testing_support::HaveTestModules());
   const char* kModules[] = {"blue damage.mod", "bonus.ft", "zob-the-zob.mod", "ponylips.mod",
-                            "super_ski_2_special.mod"};
+                            "super_ski_2.mod"};
   const fs::path dir = fs::temp_directory_path() / ("quirn-music-" + std::to_string(getpid()));
   fs::create_directories(dir);
   for (int k = 0; k < 5; ++k) {

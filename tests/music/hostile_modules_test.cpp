@@ -239,7 +239,7 @@ const char* const kBases[] = {
     "libxmp/openmpt-mod/PTInstrVolume.mod",            // M.K.
     "libxmp/data/m/zob-the-zob.mod",                   // FLT4
     "libxmp/data/m/bonus.ft",                          // 6CHN
-    "libxmp/data/m/super_ski_2_special.mod",           // 15 samples
+    "libxmp/data/m/super_ski_2.mod",                   // 15 samples
     "libxmp/data/f/load_mod_shift_base_finetune.mod",  // 2CHN: read as 15 samples
 };
 

@@ -315,17 +315,6 @@ std::string CheckCombination(const Options& options) {
   return {};
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // "WxH" side: digits only, within the limits.
 std::optional<int> ParseSide(std::string_view text) {
   const std::optional<uint64_t> side = ParseCount(text);
@@ -416,6 +405,17 @@ bool GusFilterForListening(const Options& options) {
 
 bool GusFilterForLossless(const Options& options) {
   return options.gus_filter.value_or(false);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string VersionText() {

@@ -96,6 +96,9 @@ std::optional<int> ParsePart(std::string_view text);
 // "HH:MM:SS" as seconds since midnight.
 std::optional<int> ParseClock(std::string_view text);
 
+// Two names equal but for ASCII case, as DOS and the part names on the command line compare.
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // "quirn 0.1.0": the --version line.
 std::string VersionText();
 

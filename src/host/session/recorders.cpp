@@ -31,17 +31,6 @@ constexpr const char* kModuleFiles[] = {"quirn01.dat", "quirn02.dat", "quirn03.d
 #define QUIRN_DATA_FROM_BINDIR "../share/quirn"
 #endif
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string SummaryLine(const std::filesystem::path& file, int64_t duration_ps, double real_s) {
