@@ -92,16 +92,7 @@ class ViewerWindowTest : public ::testing::Test {
     return pid_ > 0 && waitpid(pid_, &status, WNOHANG) == 0;
   }
 
-  static bool Keys(const std::string& keys) {
-    const std::string command =
-        "timeout 20 xdotool search --sync --onlyvisible --class quirn windowfocus --sync " + keys +
-        " >/dev/null 2>&1";
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (std::system(command.c_str()) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return false;
-  }
+  static bool Keys(const std::string& keys) { return testing_support::SendKeysToQuirn(keys); }
 
   // The window's title ("Quirn - ..."), empty while there is none.
   static std::string Title() {

@@ -52,19 +52,8 @@ class WindowSessionTest : public ::testing::Test {
     return pid;
   }
 
-  // xdotool against quirn's window (the only one on this display), focused first. At start
-  // the window can be made twice (a software GL is found and the window remade without it),
-  // so a try that found the first one and lost it is tried again.
-  static bool Keys(const std::string& keys) {
-    const std::string command =
-        "timeout 20 xdotool search --sync --onlyvisible --class quirn windowfocus --sync " + keys +
-        " >/dev/null 2>&1";
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      if (std::system(command.c_str()) == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    return false;
-  }
+  // xdotool keys to quirn's window, retried while the window is being remade at start.
+  static bool Keys(const std::string& keys) { return testing_support::SendKeysToQuirn(keys); }
 
   // A key of the demo's own on the end screen ends the window; the program is reaped and
   // its exit code returned (-1: still running or killed). xdotool may report the window

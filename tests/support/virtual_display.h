@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace testing_support {
 
@@ -66,5 +68,19 @@ class VirtualDisplay {
   pid_t pid_ = -1;
   std::string name_;
 };
+
+// Sends xdotool keys to quirn's window (the only one on the display), focused first. At start
+// the window can be made twice (a software GL is found and the window remade without it), so a
+// try that found the first one and lost it is tried again. True when xdotool succeeded.
+inline bool SendKeysToQuirn(const std::string& keys) {
+  const std::string command =
+      "timeout 20 xdotool search --sync --onlyvisible --class quirn windowfocus --sync " + keys +
+      " >/dev/null 2>&1";
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (std::system(command.c_str()) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  return false;
+}
 
 }  // namespace testing_support
