@@ -4,9 +4,10 @@
 // survive (or, where the run may write, the new file must be whole), the error must be one
 // line, and nothing else may be left in the folder.
 //
-// A program is one row of kPrograms: how it writes a target, how to make it fail after its
+// A program is one row of Programs(): how it writes a target, how to make it fail after its
 // checks, how to interrupt it, and what a whole file of its looks like. Another program's
-// row goes there.
+// row goes there. (quirn-modplay's ticks file is interrupted in its own session tests, which
+// play in real time.)
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -92,6 +93,8 @@ struct Program {
   std::function<RunResult(const Program&, const fs::path& target, const fs::path& err)> interrupt;
   // A whole file of this program's.
   std::function<bool(const std::string& bytes)> whole;
+  // The target's name in the folder under test (its extension can choose the format).
+  std::string file_name = "target";
 };
 
 bool WholeWav(const std::string& bytes) {
@@ -131,6 +134,39 @@ RunResult InterruptStore(const Program& program, const fs::path& target, const f
 }
 
 const std::string kBuild = QUIRN_BUILD_DIR;
+const std::string kModule = std::string(QUIRN_SOURCE_DIR) + "/tests/data/mods/micromod/Strange.mod";
+
+// Waits until the program has started writing target (its hidden temporary is in the folder),
+// so that the signal comes mid-run and not before the program's handlers are in place.
+bool WaitForTemporary(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".partial";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < give_up) {
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+      if (entry.path().filename().string().starts_with(prefix)) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+// quirn-modplay rendering a WAV far longer than the test waits.
+RunResult InterruptModplay(const Program& program, const fs::path& target, const fs::path& err) {
+  const pid_t pid = Start(program.binary, {kModule, "--seconds", "3000", "--wav", target}, err);
+  EXPECT_TRUE(WaitForTemporary(target)) << ReadAll(err);
+  kill(pid, SIGINT);
+  return Wait(pid, err);
+}
+
+// A second output beside the folder under test, for rows whose program writes two files.
+std::string Beside(const fs::path& target, const char* name) {
+  return (target.parent_path().parent_path() / name).string();
+}
+
+bool WholeTicks(const std::string& bytes) {
+  return bytes.starts_with("time_s\torder\trow\ttick") && bytes.ends_with("\n") &&
+         std::count(bytes.begin(), bytes.end(), '\n') > 10;
+}
 
 std::vector<Program> Programs() {
   return {
@@ -168,6 +204,42 @@ std::vector<Program> Programs() {
          return std::vector<std::string>{"replace", t.string(), "5", "/nonexistent.png"};
        },
        InterruptStore, [](const std::string& bytes) { return bytes.size() == 1'554'432; }},
+      {"quirn --record", kBuild + "/quirn",
+       [](const fs::path& t) {
+         return std::vector<std::string>{"--headless", "--machine", "instant", "--until",
+                                         "1",          "--record",  t.string()};
+       },
+       [](const fs::path& t) {
+         return std::vector<std::string>{"--headless", "--machine", "instant", "--until",
+                                         "2",          "--frames",  "/proc",   "--every",
+                                         "1",          "--record",  t.string()};
+       },
+       InterruptShow("--record"),
+       // Matroska's EBML header, and more than a header's worth of frames.
+       [](const std::string& bytes) {
+         return bytes.starts_with("\x1a\x45\xdf\xa3") && bytes.size() > 10'000;
+       },
+       "target.mkv"},
+      {"quirn-modplay --wav", kBuild + "/quirn-modplay",
+       [](const fs::path& t) {
+         return std::vector<std::string>{kModule, "--seconds", "1", "--wav", t.string()};
+       },
+       // Not a module: refused after the output was checked.
+       [](const fs::path& t) {
+         return std::vector<std::string>{std::string(QUIRN_SOURCE_DIR) + "/README.md", "--wav",
+                                         t.string()};
+       },
+       InterruptModplay, WholeWav},
+      {"quirn-modplay --ticks", kBuild + "/quirn-modplay",
+       [](const fs::path& t) {
+         return std::vector<std::string>{
+             kModule, "--seconds", "1", "--wav", Beside(t, "sound.wav"), "--ticks", t.string()};
+       },
+       [](const fs::path& t) {
+         return std::vector<std::string>{std::string(QUIRN_SOURCE_DIR) + "/README.md", "--wav",
+                                         Beside(t, "sound.wav"), "--ticks", t.string()};
+       },
+       nullptr, WholeTicks},
   };
 }
 
@@ -281,7 +353,7 @@ TEST_F(FileSafety, EveryProgramAgainstEveryCase) {
       TearDown();
       SetUp();
       const fs::path folder = base_ / "out";
-      fs::path target = folder / "target";
+      fs::path target = folder / program.file_name;
       std::ofstream(target) << kPrevious;
       std::string reason;
       if (!c.setup(folder, target, reason)) {
@@ -339,7 +411,9 @@ TEST_F(FileSafety, EveryProgramAgainstEveryCase) {
       std::vector<std::string> left;
       for (const auto& entry : fs::directory_iterator(folder)) {
         const std::string name = entry.path().filename();
-        if (name != "target" && name != "real" && name != "filler") left.push_back(name);
+        if (name != program.file_name && name != "real" && name != "filler") {
+          left.push_back(name);
+        }
       }
       EXPECT_EQ(left, std::vector<std::string>{});
     }
