@@ -282,10 +282,111 @@ __attribute__((target("avx512f"))) uint64_t RunExactAvx512(const ExactRun& run, 
   return made;
 }
 
+// [lanes 0-7 + lanes 8-15 of x | the same of y]. (The masked forms, every lane taken, need
+// no undefined source register.)
+__attribute__((target("avx512f"))) inline __m512 AddHalves512(__m512 x, __m512 y) {
+  return _mm512_add_ps(_mm512_mask_shuffle_f32x4(x, 0xFFFF, x, y, 0x44),
+                       _mm512_mask_shuffle_f32x4(x, 0xFFFF, x, y, 0xEE));
+}
+
+// For x = [p | q] and y = [r | s] of 8-lane sums: lanes j + lanes j + 4 of p, q, r, s.
+__attribute__((target("avx512f"))) inline __m512 AddQuarters512(__m512 x, __m512 y) {
+  return _mm512_add_ps(_mm512_mask_shuffle_f32x4(x, 0xFFFF, x, y, 0x88),
+                       _mm512_mask_shuffle_f32x4(x, 0xFFFF, x, y, 0xDD));
+}
+
+// Four outputs' left and right sums for a fixed filter length, fully unrolled: eight
+// 16-lane accumulators (lane j of each as in DotPairAvx512Sums), then all eight reduced at
+// once in ReduceLanes' order: the high half onto the low one, lanes j and j + 4, then
+// neighbours, then the two pair sums. Returns the samples L0 R0 L1 R1 L2 R2 L3 R3.
+template <int kTaps>
+__attribute__((target("avx512f"))) inline __m128i QuadAvx512(const float* const* coefs,
+                                                             const float* left, const float* right,
+                                                             const size_t* heads) {
+  __m512 acc[8];
+  for (__m512& a : acc) a = _mm512_setzero_ps();
+#pragma GCC unroll 16
+  for (int k = 0; k < kTaps; k += 16) {
+#pragma GCC unroll 4
+    for (int o = 0; o < 4; ++o) {
+      const __m512 c = _mm512_loadu_ps(coefs[o] + k);
+      acc[o] = AddProduct512(acc[o], c, left + heads[o] + k);
+      acc[o + 4] = AddProduct512(acc[o + 4], c, right + heads[o] + k);
+    }
+  }
+  // acc[o] is output o's left sum and acc[o + 4] its right one. Halves: [a(0) | a(4)] ...
+  const __m512 h04 = AddHalves512(acc[0], acc[4]);
+  const __m512 h15 = AddHalves512(acc[1], acc[5]);
+  const __m512 h26 = AddHalves512(acc[2], acc[6]);
+  const __m512 h37 = AddHalves512(acc[3], acc[7]);
+  // Lanes j and j + 4 of each 8-lane half: four lanes per sum, in 128-bit blocks
+  // [0, 4, 1, 5] and [2, 6, 3, 7].
+  const __m512 q0415 = AddQuarters512(h04, h15);
+  const __m512 q2637 = AddQuarters512(h26, h37);
+  // Neighbours, then the pair sums, within each 128-bit block: block b of q0415 holds sum
+  // [0, 4, 1, 5][b], block b of q2637 sum [2, 6, 3, 7][b].
+  const __m512 pairs =
+      _mm512_add_ps(_mm512_mask_shuffle_ps(q0415, 0xFFFF, q0415, q2637, _MM_SHUFFLE(2, 0, 2, 0)),
+                    _mm512_mask_shuffle_ps(q0415, 0xFFFF, q0415, q2637, _MM_SHUFFLE(3, 1, 3, 1)));
+  const __m512 sums =
+      _mm512_add_ps(_mm512_mask_shuffle_ps(pairs, 0xFFFF, pairs, pairs, _MM_SHUFFLE(2, 0, 2, 0)),
+                    _mm512_mask_shuffle_ps(pairs, 0xFFFF, pairs, pairs, _MM_SHUFFLE(3, 1, 3, 1)));
+  // Block b lane 0: sum [0, 4, 1, 5][b]; lane 1: sum [2, 6, 3, 7][b]. Output o's left is sum
+  // o, its right sum o + 4: L0 = b0.0, R0 = b1.0, L1 = b2.0, R1 = b3.0, L2 = b0.1, R2 = b1.1,
+  // L3 = b2.1, R3 = b3.1.
+  const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m512 ordered = _mm512_mask_permutexvar_ps(sums, 0xFFFF, order, sums);
+  const __m256 low = Half512(ordered, 0);
+  const __m256 clamped =
+      _mm256_min_ps(_mm256_max_ps(low, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f));
+  const __m256i whole = _mm256_cvtps_epi32(clamped);
+  return _mm_packs_epi32(_mm256_castsi256_si128(whole), _mm256_extractf128_si256(whole, 1));
+}
+
+// RunExactAvx512 for a filter of kTaps taps: four outputs at a time while their windows are
+// in the history, then the rest through the general loop.
+template <int kTaps>
+__attribute__((target("avx512f"))) uint64_t RunExactAvx512Fixed(const ExactRun& run, uint64_t count,
+                                                                uint64_t& row_io, size_t& head_io,
+                                                                int16_t* out) {
+  uint64_t row = row_io;
+  size_t head = head_io;
+  uint64_t made = 0;
+  while (made + 4 <= count) {
+    const float* coefs[4];
+    size_t heads[4];
+    uint64_t r = row;
+    size_t h = head;
+    for (int o = 0; o < 4; ++o) {
+      coefs[o] = run.table + r * kTaps;
+      heads[o] = h;
+      h += run.advance[r];
+      r = r + 1 == run.rows ? 0 : r + 1;
+    }
+    if (heads[3] + kTaps > run.available) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * made),
+                     QuadAvx512<kTaps>(coefs, run.left, run.right, heads));
+    row = r;
+    head = h;
+    made += 4;
+  }
+  row_io = row;
+  head_io = head;
+  return made + RunExactAvx512(run, count - made, row_io, head_io, out + 2 * made);
+}
+
+// The 16-lane path, unrolled for the up-converting filter's length.
+uint64_t RunExactAvx512Any(const ExactRun& run, uint64_t count, uint64_t& row, size_t& head,
+                           int16_t* out) {
+  if (run.taps == 2 * kHalfTapsUp)
+    return RunExactAvx512Fixed<2 * kHalfTapsUp>(run, count, row, head, out);
+  return RunExactAvx512(run, count, row, head, out);
+}
+
 using ExactRunFunction = uint64_t (*)(const ExactRun&, uint64_t, uint64_t&, size_t&, int16_t*);
 
 ExactRunFunction ChooseExactRun() {
-  static const ExactRunFunction run = __builtin_cpu_supports("avx512f") ? RunExactAvx512
+  static const ExactRunFunction run = __builtin_cpu_supports("avx512f") ? RunExactAvx512Any
                                       : __builtin_cpu_supports("avx")   ? RunExactAvx
                                                                         : RunExactPlain;
   switch (g_forced_path) {
@@ -294,7 +395,7 @@ ExactRunFunction ChooseExactRun() {
     case ResamplerPath::kAvx:
       return RunExactAvx;
     case ResamplerPath::kAvx512:
-      return RunExactAvx512;
+      return RunExactAvx512Any;
     case ResamplerPath::kAuto:
       break;
   }
