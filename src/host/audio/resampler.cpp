@@ -5,8 +5,11 @@
 // down (105-125 dB for tones in the passband), about the 16-bit output's own floor. For a
 // ratio of small terms (the card's 30,870 Hz to 48 kHz is 1600/1029, to 44.1 kHz 10/7) every
 // output frame has its own exact phase, stored in the order the outputs use them; other
-// ratios blend the two nearest of 4096 phases. The arithmetic is the same, in the same order,
-// with or without AVX, so the output is the same on every host.
+// ratios blend the two nearest of 4096 phases. The card's usual 30,870 Hz to 44.1 kHz has a
+// filter of its own, 64 taps designed by weighted least squares for the card's band
+// (tools/resampler_design): flat within 0.01 dB to 13 kHz, images of tones up to 15 kHz more
+// than 100 dB down and of anything in the card's band at least 70 dB down. The arithmetic is
+// the same, in the same order, with or without AVX, so the output is the same on every host.
 #include "host/audio/resampler.h"
 
 #include <immintrin.h>
@@ -19,6 +22,8 @@
 
 namespace host {
 namespace {
+
+#include "host/audio/card_filter_44k.inc"
 
 constexpr int kHalfTapsUp = 40;  // taps each side of the position when converting up
 constexpr double kKaiserBeta = 10.0;
@@ -380,6 +385,8 @@ uint64_t RunExactAvx512Any(const ExactRun& run, uint64_t count, uint64_t& row, s
                            int16_t* out) {
   if (run.taps == 2 * kHalfTapsUp)
     return RunExactAvx512Fixed<2 * kHalfTapsUp>(run, count, row, head, out);
+  if (run.taps == 2 * kCardFilter44kHalfTaps)
+    return RunExactAvx512Fixed<2 * kCardFilter44kHalfTaps>(run, count, row, head, out);
   return RunExactAvx512(run, count, row, head, out);
 }
 
@@ -447,7 +454,13 @@ void Resampler::Start(int input_rate_hz) {
   // Converting down, the band is the output's and the filter widens with the ratio.
   const double ratio = std::min(1.0, double(output_rate_hz_) / input_rate_hz);
   const double cutoff = kCutoff * ratio;
-  const int half = (static_cast<int>(std::ceil(kHalfTapsUp / ratio)) + 7) / 8 * 8;
+  // The card's usual rate to 44.1 kHz has a filter designed for the card's band, shorter
+  // than the windowed sinc for the same images (card_filter_44k.inc).
+  const bool designed = input_rate_hz == kCardFilter44kInputHz &&
+                        output_rate_hz_ == kCardFilter44kOutputHz &&
+                        phases_ == uint64_t(kCardFilter44kPhases);
+  const int half = designed ? kCardFilter44kHalfTaps
+                            : (static_cast<int>(std::ceil(kHalfTapsUp / ratio)) + 7) / 8 * 8;
   taps_ = 2 * half;
   table_.assign((table_phases_ + 1) * taps_, 0.0f);
   const bool exact = table_phases_ == phases_;
@@ -465,7 +478,13 @@ void Resampler::Start(int input_rate_hz) {
     std::vector<double> kernel(taps_);
     double sum = 0;
     for (int k = 0; k < taps_; ++k) {
-      kernel[k] = Kernel(k - (half - 1) - fraction, cutoff, half);
+      if (designed) {
+        // The prototype's sample at (k - (half - 1)) - p / phases input frames.
+        const int m = std::abs(kCardFilter44kPhases * (k - (half - 1)) - static_cast<int>(p));
+        kernel[k] = m < static_cast<int>(std::size(kCardFilter44k)) ? kCardFilter44k[m] : 0.0;
+      } else {
+        kernel[k] = Kernel(k - (half - 1) - fraction, cutoff, half);
+      }
       sum += kernel[k];
     }
     // Each phase passes a constant exactly, so no phase adds a ripple at the output rate.
