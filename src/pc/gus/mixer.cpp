@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "pc/gus/gus.h"
 #include "pc/gus/mixer_simd.h"
@@ -307,10 +308,10 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
         static_right_ += right;
       }
     }
-    for (int64_t i = 0; i < chunk; ++i) {
-      sum[2 * i] = static_left_;
-      sum[2 * i + 1] = static_right_;
-    }
+    // The pair held in locals, copied as one 8-byte unit: the fill becomes plain vector
+    // stores instead of two member loads per frame.
+    const int32_t static_pair[2] = {static_left_, static_right_};
+    for (int64_t i = 0; i < chunk; ++i) std::memcpy(sum + 2 * i, static_pair, sizeof(static_pair));
     // Voice by voice over the chunk: the voice's state stays in registers, and the wide
     // sums make the result the same as mixing frame by frame.
     for (int v = 0; v < voice_count; ++v) {
