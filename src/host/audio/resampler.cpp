@@ -409,6 +409,36 @@ ExactRunFunction ChooseExactRun() {
   return run;
 }
 
+// The stereo frames' left and right samples as floats (exact: every 16-bit value is one).
+__attribute__((target("avx2"))) void DeinterleaveAvx2(const int16_t* samples, size_t frame_count,
+                                                      float* left, float* right) {
+  size_t i = 0;
+  for (; i + 8 <= frame_count; i += 8) {
+    const __m256i frames = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + 2 * i));
+    // Each 32-bit lane holds one frame: left in the low half, right in the high one.
+    const __m256i lefts = _mm256_srai_epi32(_mm256_slli_epi32(frames, 16), 16);
+    const __m256i rights = _mm256_srai_epi32(frames, 16);
+    _mm256_storeu_ps(left + i, _mm256_cvtepi32_ps(lefts));
+    _mm256_storeu_ps(right + i, _mm256_cvtepi32_ps(rights));
+  }
+  for (; i < frame_count; ++i) {
+    left[i] = samples[2 * i];
+    right[i] = samples[2 * i + 1];
+  }
+}
+
+void Deinterleave(const int16_t* samples, size_t frame_count, float* left, float* right) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    DeinterleaveAvx2(samples, frame_count, left, right);
+    return;
+  }
+  for (size_t i = 0; i < frame_count; ++i) {
+    left[i] = samples[2 * i];
+    right[i] = samples[2 * i + 1];
+  }
+}
+
 }  // namespace
 
 bool ResamplerPathSupported(ResamplerPath path) {
@@ -507,10 +537,7 @@ void Resampler::Process(int input_rate_hz, const int16_t* samples, size_t frame_
   const size_t base = left_.size();
   left_.resize(base + frame_count);
   right_.resize(base + frame_count);
-  for (size_t i = 0; i < frame_count; ++i) {
-    left_[base + i] = samples[2 * i];
-    right_[base + i] = samples[2 * i + 1];
-  }
+  Deinterleave(samples, frame_count, left_.data() + base, right_.data() + base);
   stream_inputs_ += frame_count;
   input_frames_ += frame_count;
   Produce(UINT64_MAX, out);
