@@ -119,13 +119,15 @@ bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size
   size_t done = 0;
   while (done < count) {
     // The bytes before the first one during which an event falls due or a data write finds a
-    // frame due: nothing is mixed or run inside them, so they go in one block, the clock and
-    // the bus count moving on as their accesses would move them.
+    // frame due: nothing is run inside them, so they go in one block, the clock and the bus
+    // count moving on as their accesses would move them. Frames falling due inside the block
+    // are mixed after it, from the new bytes: the same output where no frame depends on them,
+    // so only then may the block run past a frame.
+    const uint32_t at = address + static_cast<uint32_t>(done);
     size_t run = count - done;
     if (pending_delivery_) {
       run = 0;
     } else if (byte_ps > 0) {
-      const int64_t frame_due_ps = gus_->FrameDuePs(1);
       const auto fitting = [&](int64_t limit_ps, int64_t last_offset_ps) -> size_t {
         // Byte k (from 0) is clear of the limit when now + k * byte_ps + last_offset_ps
         // < limit_ps.
@@ -135,20 +137,23 @@ bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size
         return static_cast<size_t>(
             std::min<int64_t>((room_ps - 1) / byte_ps + 1, static_cast<int64_t>(count - done)));
       };
-      run = std::min(fitting(next_due_ps_, byte_ps), fitting(frame_due_ps, last_mix_offset_ps));
-    } else if (now_ps_ >= next_due_ps_ || now_ps_ >= gus_->FrameDuePs(1)) {
+      run = fitting(next_due_ps_, byte_ps);
+      if (run > 0 && !gus_->OutputIgnoresMemory(at, run)) {
+        run = std::min(run, fitting(gus_->FrameDuePs(1), last_mix_offset_ps));
+      }
+    } else if (now_ps_ >= next_due_ps_ ||
+               (now_ps_ >= gus_->FrameDuePs(1) && !gus_->OutputIgnoresMemory(at, run))) {
       run = 0;
     }
     if (run > 0) {
       last_was_status_read_ = false;
-      gus_->WriteDramBlock(address + static_cast<uint32_t>(done), bytes + done, run);
+      gus_->WriteDramBlock(at, bytes + done, run);
       now_ps_ += static_cast<int64_t>(run) * byte_ps;
       bus_access_count_ += kWritesPerByte * run;
       done += run;
       continue;
     }
     // The byte inside which something happens: its five accesses, one at a time.
-    const uint32_t at = address + static_cast<uint32_t>(done);
     constexpr uint16_t kRegisterSelect = Gus::kBasePort + 0x103;
     constexpr uint16_t kDataLow = Gus::kBasePort + 0x104;
     constexpr uint16_t kDataHigh = Gus::kBasePort + 0x105;

@@ -37,6 +37,10 @@ struct Case {
   bool timer;
   uint32_t address;
   uint32_t count;
+  // Resting voices (a constant level from the samples at their positions) instead of
+  // looping ones, at this distance from the upload's first byte.
+  bool resting = false;
+  int32_t rest_offset = 0;
 };
 
 const Case kCases[] = {
@@ -45,6 +49,12 @@ const Case kCases[] = {
     {"486, timer", CostProfileId::k486, true, 0x100, 6000},
     {"isa bus, timer, across a bank", CostProfileId::kIsa, true, 0x3FF00, 4000},
     {"486, no timer, one byte", CostProfileId::k486, false, 0x200, 1},
+    {"486, voices resting away from the upload", CostProfileId::k486, false, 0x1000, 6000, true,
+     -0x800},
+    {"486, timer, voices resting on the upload's last bytes", CostProfileId::k486, true, 0x1000,
+     6000, true, 6000 - 2},
+    {"isa bus, voices resting just before the upload", CostProfileId::kIsa, false, 0x1000, 3000,
+     true, -1},
 };
 
 struct Outcome {
@@ -63,9 +73,20 @@ Outcome Upload(const Case& c, bool bulk) {
   rig.Start(14);
   // Two voices loop over the region being written (one of them reprogrammed by the timer),
   // so every frame mixed during the upload reads memory the upload is changing.
+  if (c.resting) {
+    // A level for the resting voices to hold where the upload does not change it.
+    for (uint32_t a = 0; a < 4; ++a) rig.Poke(c.address + c.rest_offset + a, 0x50 + a);
+  }
   for (int v = 0; v < 2; ++v) {
     rig.Select(v);
     rig.Reg8(0x0D, 0x03);
+    if (c.resting) {
+      rig.Reg8(0x00, 0x03);  // stopped: the voice holds its position's level
+      rig.SetAddress(0x0A, c.address + c.rest_offset + static_cast<uint32_t>(v), 0x80);
+      rig.Reg16(0x09, 0xE000);
+      rig.Reg8(0x0C, static_cast<uint8_t>(3 + 9 * v));
+      continue;
+    }
     rig.SetAddress(0x0A, c.address + 3 * static_cast<uint32_t>(v));
     rig.SetAddress(0x02, c.address);
     rig.SetAddress(0x04, c.address + std::max<uint32_t>(c.count, 64) - 1);
