@@ -15,6 +15,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -409,6 +410,214 @@ ExactRunFunction ChooseExactRun() {
   return run;
 }
 
+// Grouped exact phases: kGroupOutputs consecutive outputs, from an output index that is a
+// multiple of kGroupOutputs, are one group whose sums run in the lanes of one register. Lane
+// j is output j's sum over the group's input frames u = 0 .. span - 1 (from the first
+// output's window start), with the coefficient of tap u - d_j (d_j: how far output j's window
+// starts after the first's) or zero outside its window; the even and the odd u go to two
+// sums, added at the end. A single output sums its taps in the same order, into the same two
+// sums by the parity of its tap's u, so it comes out the same as its lane: the zero terms of
+// the lanes leave every sum as it is.
+constexpr int kGroupOutputs = 16;
+
+struct GroupedRun {
+  const float* tables;            // per class of group start row: span x kGroupOutputs
+  const int32_t* class_of;        // per table row: its class as a group start, or -1
+  const uint32_t* group_advance;  // per class: frames the window moves on over the group
+  const float* coefs;             // the exact phase rows (taps each), in output order
+  const uint32_t* advance;        // per row, as in ExactRun
+  const float* left;
+  const float* right;
+  size_t available;
+  uint64_t rows;
+  int taps;
+  int span;
+  bool finishing;  // the stream ends here: the outputs that make no whole group go alone
+};
+
+// One output alone, the sums as its group lane makes them; offset is d_j. Never inlined
+// into the vector paths, whose targets could fuse its products and sums.
+[[gnu::noinline]] StereoSum SoloSums(const float* coefs, const float* left, const float* right,
+                                     int taps, uint32_t offset) {
+  // Tap k falls on an even frame of the group when k and offset have the same parity.
+  const int first_even = static_cast<int>(offset & 1);
+  float left_even = 0, right_even = 0, left_odd = 0, right_odd = 0;
+  for (int k = first_even; k < taps; k += 2) {
+    left_even += coefs[k] * left[k];
+    right_even += coefs[k] * right[k];
+  }
+  for (int k = 1 - first_even; k < taps; k += 2) {
+    left_odd += coefs[k] * left[k];
+    right_odd += coefs[k] * right[k];
+  }
+  return {left_even + left_odd, right_even + right_odd};
+}
+
+// Outputs one at a time from output index n on, until the next group start, count outputs
+// or the history's end; returns how many.
+[[gnu::noinline]] uint64_t RunSolo(const GroupedRun& run, uint64_t n, uint64_t count, uint64_t& row,
+                                   size_t& head, int16_t* out, bool to_group_start) {
+  uint64_t made = 0;
+  while (made < count && head + static_cast<size_t>(run.taps) <= run.available) {
+    const uint64_t j = (n + made) % kGroupOutputs;
+    if (to_group_start && j == 0 && made > 0) break;
+    // d_j: the advances of the j rows before this one.
+    uint32_t offset = 0;
+    for (uint64_t i = 0; i < j; ++i) offset += run.advance[(row + run.rows - j + i) % run.rows];
+    const StereoSum sum = SoloSums(run.coefs + row * static_cast<size_t>(run.taps), run.left + head,
+                                   run.right + head, run.taps, offset);
+    out[2 * made] = ToSample(sum.left);
+    out[2 * made + 1] = ToSample(sum.right);
+    head += run.advance[row];
+    if (++row == run.rows) row = 0;
+    ++made;
+  }
+  return made;
+}
+
+uint64_t RunGroupedPlain(const GroupedRun& run, uint64_t n, uint64_t count, uint64_t& row,
+                         size_t& head, int16_t* out) {
+  return RunSolo(run, n, count, row, head, out, false);
+}
+
+__attribute__((target("avx2"))) inline __m256i ClampedWhole(__m256 v) {
+  return _mm256_cvtps_epi32(
+      _mm256_min_ps(_mm256_max_ps(v, _mm256_set1_ps(-32768.0f)), _mm256_set1_ps(32767.0f)));
+}
+
+// Clamped, rounded as ToSample rounds, the left and right lanes interleaved: 16 frames.
+__attribute__((target("avx2"))) inline void StoreGroup(__m256 left_low, __m256 left_high,
+                                                       __m256 right_low, __m256 right_high,
+                                                       int16_t* out) {
+  const __m256i l0 = ClampedWhole(left_low), l1 = ClampedWhole(left_high);
+  const __m256i r0 = ClampedWhole(right_low), r1 = ClampedWhole(right_high);
+  // Lanes (L, R) as 32-bit pairs, then packed: unpack works within 128-bit halves.
+  const __m256i a = _mm256_unpacklo_epi32(l0, r0);  // frames 0 1 | 4 5
+  const __m256i b = _mm256_unpackhi_epi32(l0, r0);  // frames 2 3 | 6 7
+  const __m256i c = _mm256_unpacklo_epi32(l1, r1);  // frames 8 9 | 12 13
+  const __m256i d = _mm256_unpackhi_epi32(l1, r1);  // frames 10 11 | 14 15
+  const __m256i first = _mm256_packs_epi32(_mm256_permute2x128_si256(a, b, 0x20),
+                                           _mm256_permute2x128_si256(a, b, 0x31));
+  const __m256i second = _mm256_packs_epi32(_mm256_permute2x128_si256(c, d, 0x20),
+                                            _mm256_permute2x128_si256(c, d, 0x31));
+  // packs interleaves 128-bit halves: frames 0-1 4-5 | 2-3 6-7 -> reorder the 64-bit parts.
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(first, 0xD8));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute4x64_epi64(second, 0xD8));
+}
+
+__attribute__((target("avx2"))) uint64_t RunGroupedAvx2(const GroupedRun& run, uint64_t n,
+                                                        uint64_t count, uint64_t& row, size_t& head,
+                                                        int16_t* out) {
+  uint64_t made = 0;
+  while (made < count) {
+    if ((n + made) % kGroupOutputs != 0 || made + kGroupOutputs > count ||
+        head + static_cast<size_t>(run.span) > run.available) {
+      // More input will come: the group waits for it, so the outputs stay in groups.
+      if (!run.finishing) break;
+      const uint64_t solo = RunSolo(run, n + made, count - made, row, head, out + 2 * made, true);
+      if (solo == 0) break;
+      made += solo;
+      continue;
+    }
+    const int32_t group_class = run.class_of[row];
+    const float* table = run.tables + static_cast<size_t>(group_class) * run.span * kGroupOutputs;
+    const float* left = run.left + head;
+    const float* right = run.right + head;
+    // Even and odd frames, lanes 0-7 and 8-15, left and right: eight sums in registers.
+    __m256 le0 = _mm256_setzero_ps(), le1 = le0, lo0 = le0, lo1 = le0;
+    __m256 re0 = le0, re1 = le0, ro0 = le0, ro1 = le0;
+    for (int u = 0; u < run.span; u += 2) {
+      const float* even = table + u * kGroupOutputs;
+      const float* odd = even + kGroupOutputs;
+      const __m256 ce0 = _mm256_loadu_ps(even), ce1 = _mm256_loadu_ps(even + 8);
+      const __m256 co0 = _mm256_loadu_ps(odd), co1 = _mm256_loadu_ps(odd + 8);
+      const __m256 xle = _mm256_set1_ps(left[u]), xlo = _mm256_set1_ps(left[u + 1]);
+      const __m256 xre = _mm256_set1_ps(right[u]), xro = _mm256_set1_ps(right[u + 1]);
+      le0 = _mm256_add_ps(le0, _mm256_mul_ps(ce0, xle));
+      le1 = _mm256_add_ps(le1, _mm256_mul_ps(ce1, xle));
+      re0 = _mm256_add_ps(re0, _mm256_mul_ps(ce0, xre));
+      re1 = _mm256_add_ps(re1, _mm256_mul_ps(ce1, xre));
+      lo0 = _mm256_add_ps(lo0, _mm256_mul_ps(co0, xlo));
+      lo1 = _mm256_add_ps(lo1, _mm256_mul_ps(co1, xlo));
+      ro0 = _mm256_add_ps(ro0, _mm256_mul_ps(co0, xro));
+      ro1 = _mm256_add_ps(ro1, _mm256_mul_ps(co1, xro));
+    }
+    StoreGroup(_mm256_add_ps(le0, lo0), _mm256_add_ps(le1, lo1), _mm256_add_ps(re0, ro0),
+               _mm256_add_ps(re1, ro1), out + 2 * made);
+    head += run.group_advance[group_class];
+    row = (row + kGroupOutputs) % run.rows;
+    made += kGroupOutputs;
+  }
+  return made;
+}
+
+// sum + c * x as a product and a sum rounded separately (no fused multiply-add).
+__attribute__((target("avx512f"))) inline __m512 AddScaled512(__m512 sum, __m512 c, __m512 x) {
+  constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+  constexpr __mmask16 kAll = 0xFFFF;
+  const __m512 product = _mm512_mask_mul_round_ps(sum, kAll, c, x, kNearest);
+  return _mm512_mask_add_round_ps(sum, kAll, sum, product, kNearest);
+}
+
+__attribute__((target("avx512f,avx2"))) uint64_t RunGroupedAvx512(const GroupedRun& run, uint64_t n,
+                                                                  uint64_t count, uint64_t& row,
+                                                                  size_t& head, int16_t* out) {
+  uint64_t made = 0;
+  while (made < count) {
+    if ((n + made) % kGroupOutputs != 0 || made + kGroupOutputs > count ||
+        head + static_cast<size_t>(run.span) > run.available) {
+      // More input will come: the group waits for it, so the outputs stay in groups.
+      if (!run.finishing) break;
+      const uint64_t solo = RunSolo(run, n + made, count - made, row, head, out + 2 * made, true);
+      if (solo == 0) break;
+      made += solo;
+      continue;
+    }
+    const int32_t group_class = run.class_of[row];
+    const float* table = run.tables + static_cast<size_t>(group_class) * run.span * kGroupOutputs;
+    const float* left = run.left + head;
+    const float* right = run.right + head;
+    __m512 l0 = _mm512_setzero_ps(), l1 = l0, r0 = l0, r1 = l0;
+    for (int u = 0; u < run.span; u += 2) {
+      const __m512 c0 = _mm512_loadu_ps(table + u * kGroupOutputs);
+      const __m512 c1 = _mm512_loadu_ps(table + (u + 1) * kGroupOutputs);
+      l0 = AddScaled512(l0, c0, _mm512_set1_ps(left[u]));
+      r0 = AddScaled512(r0, c0, _mm512_set1_ps(right[u]));
+      l1 = AddScaled512(l1, c1, _mm512_set1_ps(left[u + 1]));
+      r1 = AddScaled512(r1, c1, _mm512_set1_ps(right[u + 1]));
+    }
+    const __m512 lsum = _mm512_add_ps(l0, l1);
+    const __m512 rsum = _mm512_add_ps(r0, r1);
+    StoreGroup(Half512(lsum, 0), Half512(lsum, 1), Half512(rsum, 0), Half512(rsum, 1),
+               out + 2 * made);
+    head += run.group_advance[group_class];
+    row = (row + kGroupOutputs) % run.rows;
+    made += kGroupOutputs;
+  }
+  return made;
+}
+
+using GroupedRunFunction = uint64_t (*)(const GroupedRun&, uint64_t, uint64_t, uint64_t&, size_t&,
+                                        int16_t*);
+
+GroupedRunFunction ChooseGroupedRun() {
+  static const GroupedRunFunction run =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2") ? RunGroupedAvx512
+      : __builtin_cpu_supports("avx2")                                    ? RunGroupedAvx2
+                                                                          : RunGroupedPlain;
+  switch (g_forced_path) {
+    case ResamplerPath::kPlain:
+      return RunGroupedPlain;
+    case ResamplerPath::kAvx:
+      return __builtin_cpu_supports("avx2") ? RunGroupedAvx2 : RunGroupedPlain;
+    case ResamplerPath::kAvx512:
+      return run;
+    case ResamplerPath::kAuto:
+      break;
+  }
+  return run;
+}
+
 // The stereo frames' left and right samples as floats (exact: every 16-bit value is one).
 __attribute__((target("avx2"))) void DeinterleaveAvx2(const int16_t* samples, size_t frame_count,
                                                       float* left, float* right) {
@@ -520,9 +729,61 @@ void Resampler::Start(int input_rate_hz) {
     // Each phase passes a constant exactly, so no phase adds a ripple at the output rate.
     for (int k = 0; k < taps_; ++k) coefs[k] = static_cast<float>(kernel[k] / sum);
   }
+  BuildGroups();
   // Silence before the stream's first frame, as the first output's filter reaches back.
   left_.assign(half - 1, 0.0f);
   right_.assign(half - 1, 0.0f);
+}
+
+void Resampler::BuildGroups() {
+  group_tables_.clear();
+  group_class_of_.clear();
+  group_advance_.clear();
+  group_span_ = 0;
+  if (table_phases_ != phases_) return;
+  // The rows that start a group (output index a multiple of kGroupOutputs), each a class with
+  // its own lane table; only where the tables stay small enough to be cache-resident.
+  const uint64_t rows = phases_;
+  const uint64_t classes = rows / std::gcd(rows, uint64_t{kGroupOutputs});
+  // How far each of a group's outputs starts after the first, and the frames the group
+  // reaches over.
+  std::vector<std::array<uint32_t, kGroupOutputs>> offsets(classes);
+  uint32_t span = 0;
+  for (uint64_t c = 0; c < classes; ++c) {
+    const uint64_t start = c * kGroupOutputs % rows;
+    uint32_t offset = 0;
+    for (int j = 0; j < kGroupOutputs; ++j) {
+      offsets[c][static_cast<size_t>(j)] = offset;
+      offset += advance_[(start + static_cast<uint64_t>(j)) % rows];
+    }
+    span = std::max<uint32_t>(span, offsets[c][kGroupOutputs - 1] + static_cast<uint32_t>(taps_));
+  }
+  span = (span + 1) / 2 * 2;  // the lanes take the frames in pairs
+  constexpr size_t kMaxTableBytes = 32 * 1024;
+  if (classes * span * kGroupOutputs * sizeof(float) > kMaxTableBytes) return;
+  group_span_ = static_cast<int>(span);
+  group_class_of_.assign(rows, -1);
+  group_advance_.assign(classes, 0);
+  // Each lane row is one 64-byte line: the storage starts on a line boundary.
+  group_tables_.assign(classes * span * kGroupOutputs + kGroupOutputs, 0.0f);
+  const auto misalignment = reinterpret_cast<uintptr_t>(group_tables_.data()) % 64;
+  group_table_start_ = misalignment == 0 ? 0 : (64 - misalignment) / sizeof(float);
+  for (uint64_t c = 0; c < classes; ++c) {
+    const uint64_t start = c * kGroupOutputs % rows;
+    group_class_of_[start] = static_cast<int32_t>(c);
+    uint32_t moved = 0;
+    for (int j = 0; j < kGroupOutputs; ++j) {
+      const uint64_t row = (start + static_cast<uint64_t>(j)) % rows;
+      moved += advance_[row];
+      const float* coefs = table_.data() + row * static_cast<size_t>(taps_);
+      float* lanes = group_tables_.data() + group_table_start_ + c * span * kGroupOutputs;
+      for (int k = 0; k < taps_; ++k) {
+        const size_t u = offsets[c][static_cast<size_t>(j)] + static_cast<size_t>(k);
+        lanes[u * kGroupOutputs + static_cast<size_t>(j)] = coefs[k];
+      }
+    }
+    group_advance_[c] = moved;
+  }
 }
 
 void Resampler::Process(int input_rate_hz, const int16_t* samples, size_t frame_count,
@@ -564,7 +825,22 @@ void Resampler::Produce(uint64_t limit, std::vector<int16_t>& out) {
   const uint64_t wanted = std::min(room, limit - stream_outputs_);
   out.resize(base + 2 * wanted);
   uint64_t produced = 0;
-  if (table_phases_ == phases_) {
+  if (group_span_ > 0) {
+    const GroupedRun run{group_tables_.data() + group_table_start_,
+                         group_class_of_.data(),
+                         group_advance_.data(),
+                         table_.data(),
+                         advance_.data(),
+                         left_.data(),
+                         right_.data(),
+                         available,
+                         phases_,
+                         taps_,
+                         group_span_,
+                         limit != UINT64_MAX};
+    produced = ChooseGroupedRun()(run, stream_outputs_, wanted, row_, head, out.data() + base);
+    base += 2 * produced;
+  } else if (table_phases_ == phases_) {
     const ExactRun run{table_.data(), advance_.data(), left_.data(), right_.data(),
                        available,     phases_,         taps_};
     produced = ChooseExactRun()(run, wanted, row_, head, out.data() + base);
