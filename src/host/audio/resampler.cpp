@@ -8,8 +8,9 @@
 // ratios blend the two nearest of 4096 phases. The card's usual 30,870 Hz to 44.1 kHz has a
 // filter of its own, 64 taps designed by weighted least squares for the card's band
 // (tools/resampler_design): flat within 0.01 dB to 13 kHz, images of tones up to 15 kHz more
-// than 100 dB down and of anything in the card's band at least 70 dB down. The arithmetic is
-// the same, in the same order, with or without AVX, so the output is the same on every host.
+// than 100 dB down and of anything in the card's band at least 70 dB down; its outputs are
+// made sixteen at a time, one per vector lane. The arithmetic is the same, in the same order,
+// with or without AVX, so the output is the same on every host.
 #include "host/audio/resampler.h"
 
 #include <immintrin.h>
