@@ -387,8 +387,6 @@ uint64_t RunExactAvx512Any(const ExactRun& run, uint64_t count, uint64_t& row, s
                            int16_t* out) {
   if (run.taps == 2 * kHalfTapsUp)
     return RunExactAvx512Fixed<2 * kHalfTapsUp>(run, count, row, head, out);
-  if (run.taps == 2 * kCardFilter44kHalfTaps)
-    return RunExactAvx512Fixed<2 * kCardFilter44kHalfTaps>(run, count, row, head, out);
   return RunExactAvx512(run, count, row, head, out);
 }
 
