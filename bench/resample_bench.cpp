@@ -46,6 +46,30 @@ void BM_ResampleCardToDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_ResampleCardToDevice)->Arg(617)->Arg(4096);
 
+// The same to 44.1 kHz, whose ratio (10/7) has a filter designed for it, on each path the
+// CPU has (second argument: automatic, plain, AVX, AVX-512).
+void BM_ResampleCardTo44k(benchmark::State& state) {
+  const size_t block_frames = static_cast<size_t>(state.range(0));
+  const auto path = static_cast<host::ResamplerPath>(state.range(1));
+  if (!host::ResamplerPathSupported(path)) {
+    state.SkipWithError("this CPU cannot run the path");
+    return;
+  }
+  host::ForceResamplerPath(path);
+  const std::vector<int16_t> block = CardBlock(block_frames);
+  host::Resampler resampler(44'100);
+  std::vector<int16_t> out;
+  out.reserve(block_frames * 4 + 1024);
+  for (auto _ : state) {
+    out.clear();
+    resampler.Process(kCardRateHz, block.data(), block_frames, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  host::ForceResamplerPath(host::ResamplerPath::kAuto);
+  Count(state, block_frames);
+}
+BENCHMARK(BM_ResampleCardTo44k)->ArgsProduct({{308, 4096}, {0, 1, 2, 3}});
+
 // The same conversion through libsamplerate's medium sinc, as the host did before.
 void BM_LibsamplerateMedium(benchmark::State& state) {
   const size_t block_frames = static_cast<size_t>(state.range(0));

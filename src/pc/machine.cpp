@@ -109,16 +109,62 @@ void Machine::Out8(uint16_t port, uint8_t value) {
 }
 
 bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
-  if (cost_->isa_out8_ps != 0 || cost_->isa_out16_ps != 0 || port_trace_ != nullptr ||
-      now_ps_ >= next_due_ps_ || pending_delivery_) {
-    return false;
-  }
+  if (port_trace_ != nullptr) return false;
   // Each byte: register select, the low address as one 16-bit write, select, high address,
-  // data: five accesses.
+  // data: five accesses. The three data-port writes mix the frames due first; the last of
+  // them comes after the two selects and the 16-bit write.
   constexpr uint64_t kWritesPerByte = 5;
-  last_was_status_read_ = false;
-  gus_->WriteDramBlock(address, bytes, count);
-  bus_access_count_ += kWritesPerByte * count;
+  const int64_t byte_ps = 4 * cost_->isa_out8_ps + cost_->isa_out16_ps;
+  const int64_t last_mix_offset_ps = 3 * cost_->isa_out8_ps + cost_->isa_out16_ps;
+  size_t done = 0;
+  while (done < count) {
+    // The bytes before the first one during which an event falls due or a data write finds a
+    // frame due: nothing is run inside them, so they go in one block, the clock and the bus
+    // count moving on as their accesses would move them. Frames falling due inside the block
+    // are mixed after it, from the new bytes: the same output where no frame depends on them,
+    // so only then may the block run past a frame.
+    const uint32_t at = address + static_cast<uint32_t>(done);
+    size_t run = count - done;
+    if (pending_delivery_) {
+      run = 0;
+    } else if (byte_ps > 0) {
+      const auto fitting = [&](int64_t limit_ps, int64_t last_offset_ps) -> size_t {
+        // Byte k (from 0) is clear of the limit when now + k * byte_ps + last_offset_ps
+        // < limit_ps.
+        if (limit_ps == INT64_MAX) return count - done;
+        const int64_t room_ps = limit_ps - now_ps_ - last_offset_ps;
+        if (room_ps <= 0) return 0;
+        return static_cast<size_t>(
+            std::min<int64_t>((room_ps - 1) / byte_ps + 1, static_cast<int64_t>(count - done)));
+      };
+      run = fitting(next_due_ps_, byte_ps);
+      if (run > 0 && !gus_->OutputIgnoresMemory(at, run)) {
+        run = std::min(run, fitting(gus_->FrameDuePs(1), last_mix_offset_ps));
+      }
+    } else if (now_ps_ >= next_due_ps_ ||
+               (now_ps_ >= gus_->FrameDuePs(1) && !gus_->OutputIgnoresMemory(at, run))) {
+      run = 0;
+    }
+    if (run > 0) {
+      last_was_status_read_ = false;
+      gus_->WriteDramBlock(at, bytes + done, run);
+      now_ps_ += static_cast<int64_t>(run) * byte_ps;
+      bus_access_count_ += kWritesPerByte * run;
+      done += run;
+      continue;
+    }
+    // The byte inside which something happens: its five accesses, one at a time.
+    constexpr uint16_t kRegisterSelect = Gus::kBasePort + 0x103;
+    constexpr uint16_t kDataLow = Gus::kBasePort + 0x104;
+    constexpr uint16_t kDataHigh = Gus::kBasePort + 0x105;
+    constexpr uint16_t kDramData = Gus::kBasePort + 0x107;
+    Out8(kRegisterSelect, 0x43);
+    Out16(kDataLow, static_cast<uint16_t>(at & 0xFFFF));
+    Out8(kRegisterSelect, 0x44);
+    Out8(kDataHigh, static_cast<uint8_t>((at >> 16) & 0x0F));
+    Out8(kDramData, bytes[done]);
+    ++done;
+  }
   return true;
 }
 

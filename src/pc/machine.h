@@ -168,11 +168,13 @@ class Machine {
 
   // Records every port access into trace (nullptr stops recording).
   void SetPortTrace(std::vector<PortAccess>* trace) { port_trace_ = trace; }
-  // Writes count bytes into the sound card's memory from address as count rounds of six
-  // port writes would (DRAM address low as a 16-bit pair, high, data) when that is
-  // equivalent: port writes cost no time on this profile, no event is due, no interrupt
-  // waits and no port trace is kept. Then the card's state, the clock and the bus count are
-  // what the byte writes leave; false (and nothing done) otherwise.
+  // Writes count bytes into the sound card's memory from address exactly as count rounds of
+  // five port writes would (register select, DRAM address low as a 16-bit pair, select,
+  // high, data): the bytes during which no event falls due and no frame is mixed go in
+  // blocks, the clock and the bus count moving on by their accesses' cost; a byte inside
+  // which an event or a frame falls makes its five accesses one at a time. The card's
+  // state, the clock, the bus count, the events and the frames are what the byte writes
+  // leave. False (and nothing done) while a port trace is kept.
   bool WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count);
 
   // Counts for tests and benchmarks.

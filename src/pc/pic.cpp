@@ -1,16 +1,17 @@
 // The interrupt controller's priority and end-of-interrupt logic.
 #include "pc/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 int Pic::Deliverable() const {
-  for (int irq = 0; irq < 8; ++irq) {
-    const uint8_t bit = static_cast<uint8_t>(1u << irq);
-    // A request at or below the priority of one in service waits for its EOI.
-    if (in_service_ & bit) return -1;
-    if ((request_ & bit) && !(mask_ & bit)) return irq;
-  }
-  return -1;
+  // A request at or below the priority of one in service waits for its EOI: only the
+  // unmasked requests below the highest-priority (lowest) bit in service count, and the
+  // lowest of them wins.
+  unsigned candidates = request_ & static_cast<uint8_t>(~mask_);
+  if (in_service_ != 0) candidates &= (in_service_ & (0u - in_service_)) - 1;
+  return candidates == 0 ? -1 : std::countr_zero(candidates);
 }
 
 uint8_t Pic::In(uint16_t port) const {

@@ -152,34 +152,38 @@ double Db(double ratio) {
 
 // The card's tones at both output rates: flat up to 13 kHz (84 % of the card's band), and the
 // images around the card's rate (folded into the output's band) 100 dB below the tone's
-// input level, even for a tone near the top of the band, whose image lies just above it.
+// input level for tones up to 15 kHz, even near the top of the band, whose images lie just
+// above it; a tone in the band's last half kilohertz, whose image lies right at the card's
+// Nyquist frequency, still 70 dB down.
 TEST(Resampler, PassesTheBandAndStopsImagesAtEachOutputRate) {
   struct Case {
-    int output_rate_hz;
     double tone_hz;
     bool in_passband;
+    double image_limit_db;
   };
   const Case kCases[] = {
-      {44'100, 1'000, true},   {44'100, 10'000, true},  {44'100, 13'000, true},
-      {44'100, 15'000, false}, {48'000, 1'000, true},   {48'000, 10'000, true},
-      {48'000, 13'000, true},  {48'000, 15'000, false},
+      {1'000, true, -100},   {10'000, true, -100},  {13'000, true, -100}, {14'000, false, -100},
+      {14'500, false, -100}, {15'000, false, -100}, {15'300, false, -70},
   };
   constexpr double kAmplitude = 16000;
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.output_rate_hz) + " Hz, tone " + std::to_string(c.tone_hz));
-    Resampler resampler(c.output_rate_hz);
-    size_t fed = 0;
-    std::vector<int16_t> out = ConvertInBlocks(resampler, c.tone_hz, kCardRateHz, kCardRateHz, fed);
-    const size_t n = 16384, begin = (out.size() / 2 - n) / 2;
-    if (c.in_passband) {
-      EXPECT_NEAR(Db(LevelAt(out, begin, n, c.output_rate_hz, c.tone_hz) / kAmplitude), 0, 0.01);
-    }
-    const double half_rate = c.output_rate_hz / 2.0;
-    for (const double image_hz : {kCardRateHz - c.tone_hz, kCardRateHz + c.tone_hz}) {
-      double folded = std::fmod(image_hz, double(c.output_rate_hz));
-      if (folded > half_rate) folded = c.output_rate_hz - folded;
-      EXPECT_LT(Db(LevelAt(out, begin, n, c.output_rate_hz, folded) / kAmplitude), -100.0)
-          << "image at " << image_hz << " Hz, heard at " << folded << " Hz";
+  for (const int output_rate_hz : {44'100, 48'000}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::to_string(output_rate_hz) + " Hz, tone " + std::to_string(c.tone_hz));
+      Resampler resampler(output_rate_hz);
+      size_t fed = 0;
+      std::vector<int16_t> out =
+          ConvertInBlocks(resampler, c.tone_hz, kCardRateHz, kCardRateHz, fed);
+      const size_t n = 16384, begin = (out.size() / 2 - n) / 2;
+      if (c.in_passband) {
+        EXPECT_NEAR(Db(LevelAt(out, begin, n, output_rate_hz, c.tone_hz) / kAmplitude), 0, 0.01);
+      }
+      const double half_rate = output_rate_hz / 2.0;
+      for (const double image_hz : {kCardRateHz - c.tone_hz, kCardRateHz + c.tone_hz}) {
+        double folded = std::fmod(image_hz, double(output_rate_hz));
+        if (folded > half_rate) folded = output_rate_hz - folded;
+        EXPECT_LT(Db(LevelAt(out, begin, n, output_rate_hz, folded) / kAmplitude), c.image_limit_db)
+            << "image at " << image_hz << " Hz, heard at " << folded << " Hz";
+      }
     }
   }
 }

@@ -32,15 +32,16 @@ class AudioRecorder : public MachineObserver {
   std::vector<int16_t> samples;
 };
 
-inline MachineConfig InstantConfig() {
+inline MachineConfig InstantConfig(CostProfileId profile = CostProfileId::kInstant) {
   MachineConfig config;
-  config.profile = CostProfileId::kInstant;
+  config.profile = profile;
   return config;
 }
 
 class GusRig {
  public:
-  explicit GusRig(bool listen = true) : machine_(InstantConfig()), current_(machine_) {
+  explicit GusRig(bool listen = true, CostProfileId profile = CostProfileId::kInstant)
+      : machine_(InstantConfig(profile)), current_(machine_) {
     if (listen) machine_.AddObserver(&audio);
   }
 

@@ -87,7 +87,7 @@ std::string ModplayHelpText() {
          "                      frames the card's DAC produced, at its own rate (617,400 Hz /\n"
          "                      active voices: 30,870 Hz for the player's 20), stated in the\n"
          "                      header; 44100 or 48000 converts them with a band-limited\n"
-         "                      (80-tap windowed-sinc) resampler\n"
+         "                      (polyphase, flat to 13 kHz) resampler\n"
          "  --seconds N         play N seconds, the last half second fading out (default: the\n"
          "                      order list once, then the player's one-second fade-out)\n"
          "  --keep-load         start the output with the virtual loading time (silence)\n"

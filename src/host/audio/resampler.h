@@ -62,7 +62,15 @@ class Resampler {
   int taps_ = 0;
   std::vector<float> table_;
   std::vector<uint32_t> advance_;  // exact phases: frames the window moves on after each row
-  int table_rate_hz_ = 0;          // the input rate the table was made for
+  // Exact phases with small tables: outputs in groups whose sums run lane by lane over the
+  // group's frames (resampler.cpp); group_span_ 0 when not used.
+  void BuildGroups();
+  std::vector<float> group_tables_;
+  size_t group_table_start_ = 0;  // the first 64-byte aligned float of group_tables_
+  std::vector<int32_t> group_class_of_;
+  std::vector<uint32_t> group_advance_;
+  int group_span_ = 0;
+  int table_rate_hz_ = 0;  // the input rate the table was made for
 
   // The stream's input not yet passed, per channel; index 0 is the first tap of the next
   // output, whose fractional position is phase_ / phases_.

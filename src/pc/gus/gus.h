@@ -45,6 +45,11 @@ class Gus {
   // in memory (when the chip runs), the address registers and the data latch at the last
   // byte, register 0x44 selected. For Machine::WriteCardMemoryInBulk.
   void WriteDramBlock(uint32_t address, const uint8_t* bytes, size_t count);
+  // Whether no output frame can depend on the count bytes of card memory from address until
+  // the next register write: every mixed voice rests (it neither moves nor ramps, so it
+  // outputs a constant from the samples at its position) and none of the bytes it reads
+  // lies there, or the chip is in reset. For Machine::WriteCardMemoryInBulk.
+  bool OutputIgnoresMemory(uint32_t address, size_t count) const;
 
   // The machine's kAudioFlush event: mix up to now and hand the block to the observers.
   void OnFlushEvent();

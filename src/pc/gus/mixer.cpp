@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "pc/gus/gus.h"
 #include "pc/gus/mixer_simd.h"
@@ -307,9 +308,25 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
         static_right_ += right;
       }
     }
-    for (int64_t i = 0; i < chunk; ++i) {
-      sum[2 * i] = static_left_;
-      sum[2 * i + 1] = static_right_;
+    int16_t* const chunk_out = out + done * 2;
+    bool all_static = true;
+    for (int v = 0; v < voice_count; ++v) all_static = all_static && voice_is_static_[v];
+    if (all_static) {
+      // Nothing moves: every frame of the chunk is the constant sum, saturated once.
+      const auto saturate = [](int32_t value) {
+        return static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767));
+      };
+      const int16_t frame[2] = {saturate(static_left_), saturate(static_right_)};
+      for (int64_t i = 0; i < chunk; ++i) std::memcpy(chunk_out + 2 * i, frame, sizeof(frame));
+      continue;
+    }
+    // The pair held in locals and stored eight frames at a time (the accumulators hold a
+    // whole chunk, so rounding up stays inside them): plain vector stores.
+    static_assert(kMixChunkFrames % 8 == 0);
+    const int32_t static_pair[2] = {static_left_, static_right_};
+    for (int64_t i = 0; i < chunk; i += 8) {
+      for (int64_t j = 0; j < 8; ++j)
+        std::memcpy(sum + 2 * (i + j), static_pair, sizeof(static_pair));
     }
     // Voice by voice over the chunk: the voice's state stays in registers, and the wide
     // sums make the result the same as mixing frame by frame.
@@ -334,7 +351,6 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
       // A voice that came to rest joins the constant sum from the next chunk on.
       if (!voice.moving && !voice.ramping) static_voices_stale_ = true;
     }
-    int16_t* const chunk_out = out + done * 2;
     SaturateWide(sum, chunk_out, chunk * 2);
   }
 }

@@ -95,6 +95,27 @@ void Gus::WriteDramBlock(uint32_t address, const uint8_t* bytes, size_t count) {
   register_select_ = 0x44;
 }
 
+bool Gus::OutputIgnoresMemory(uint32_t address, size_t count) const {
+  if (!chip_running()) return true;
+  if (count >= GusDram::kSizeBytes) return false;
+  const auto written = [&](uint32_t byte) {
+    return ((byte - address) & GusDram::kAddressMask) < count;
+  };
+  for (int v = 0; v < active_voices_; ++v) {
+    const GusVoice& voice = voices_[static_cast<size_t>(v)];
+    if (voice.moving || voice.ramping) return false;
+    // The two samples around the position, each a low and a high byte, as the mixer fetches
+    // them (a byte in the padding past the end is never written; it counts as its wrap).
+    const uint32_t first = static_cast<uint32_t>(voice.position) >> 9;
+    for (const uint32_t sample : {first, (first + 1) & GusDram::kAddressMask}) {
+      const uint32_t byte =
+          (sample & voice.bank_mask) | ((sample & voice.word_mask) << voice.word_shift);
+      if (written(byte) || written(byte + voice.high_byte_offset)) return false;
+    }
+  }
+  return true;
+}
+
 uint8_t Gus::ReadData(bool high_port) {
   const uint8_t reg = register_select_;
   if (IsWideRegister(reg)) {
