@@ -45,8 +45,5 @@ inline void SetMapMask(uint8_t mask) {
 inline void SetBitMask(uint8_t mask) {
   OutIndexed(kGcIndex, kGcBitMask, mask);
 }
-inline bool InVerticalRetrace() {
-  return (pc::In8(kInputStatus1) & kVerticalRetraceBit) != 0;
-}
 
 }  // namespace mx

@@ -20,6 +20,10 @@ inline void Out8(uint16_t port, uint8_t value) {
 inline void Out16(uint16_t port, uint16_t value) {
   CurrentMachine()->Out16(port, value);
 }
+// Polls input status 1 (3DAh) until (status & mask) == value, as that loop of In8 would.
+inline uint8_t WaitInputStatus(uint8_t mask, uint8_t value) {
+  return CurrentMachine()->WaitInputStatus(mask, value);
+}
 inline uint16_t In16(uint16_t port) {
   Machine* machine = CurrentMachine();
   const uint8_t low = machine->In8(port);

@@ -94,6 +94,23 @@ uint8_t Machine::In8Untraced(uint16_t port) {
   return value;
 }
 
+uint8_t Machine::WaitInputStatus(uint8_t mask, uint8_t value) {
+  for (;;) {
+    // After a status read, with no interrupt waiting and nothing traced, the VGA follows the
+    // loop through every pair of reads that ends before the next due event.
+    if (last_was_status_read_ && !pending_delivery_ && port_trace_ == nullptr) {
+      const Vga::StatusPolls polls = vga_.FollowStatusPolls(now_ps_, last_status_value_, mask,
+                                                            value, cost_->vga_in_ps, next_due_ps_);
+      now_ps_ = polls.now_ps;
+      bus_access_count_ += polls.reads;
+      last_status_value_ = polls.status;
+      if (polls.matched) return polls.status;
+    }
+    const uint8_t status = In8(kPortInputStatus1);
+    if ((status & mask) == value) return status;
+  }
+}
+
 void Machine::Out8(uint16_t port, uint8_t value) {
   if (port_trace_ != nullptr) [[unlikely]] {
     port_trace_->push_back(PortAccess{port, value, true, now_ps_});

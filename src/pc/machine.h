@@ -96,6 +96,13 @@ class Machine {
     OutOther(next, high);
     Advance(cost_->isa_out16_ps);
   }
+  // Reads input status 1 (3DAh) until (status & mask) == value and returns the last status
+  // read: exactly the loop `do status = In8(0x3DA); while ((status & mask) != value);`, the
+  // same reads at the same times and costs, the same events and handlers on the way and the
+  // same port trace. Without a trace, the reads between two changes of the status that the
+  // loop only counts (a change of bits outside mask, and its idle skip) are charged as a
+  // pair each without going through the bus one by one.
+  uint8_t WaitInputStatus(uint8_t mask, uint8_t value);
   uint8_t ReadMemory8(uint32_t address);
   void WriteMemory8(uint32_t address, uint8_t value) {
     WriteMemory8Costing(address, value, cost_->video_write8_ps);

@@ -61,6 +61,22 @@ class Vga {
   // For idle skipping: the earliest time after now_ps at which input status 1 reads
   // differently.
   int64_t NextInputStatusChange(int64_t now_ps) const;
+  // For the machine's wait on input status 1 (Machine::WaitInputStatus): a loop reading 3DAh
+  // until (status & mask) == value, whose last read saw last_status and whose next read is
+  // at now_ps, each read costing read_ps. Follows the loop through whole pairs of reads of
+  // the idle-skipping bus, a read that skips to the next change of the status and the read
+  // after it that sees the new status, for as long as each pair ends before limit_ps (the
+  // machine's next due event) and reads exactly as the bus would: the status is the same at
+  // the skipping read, and the change holds for both reads after it. Stops after the pair
+  // whose second read matches. Nothing is followed when 3DAh is not input status 1.
+  struct StatusPolls {
+    int64_t now_ps = 0;    // when the next read would start: the first one not followed
+    uint64_t reads = 0;    // reads followed, two per change of the status
+    uint8_t status = 0;    // what the last read followed saw (last_status if none)
+    bool matched = false;  // the last read followed ends the loop
+  };
+  StatusPolls FollowStatusPolls(int64_t now_ps, uint8_t last_status, uint8_t mask, uint8_t value,
+                                int64_t read_ps, int64_t limit_ps);
 
   // Inspection, for tests and tools.
   uint8_t PlaneByte(int plane, uint16_t address) const;
@@ -142,6 +158,20 @@ class Vga {
     int64_t until_ps = -1;  // empty
   };
   StatusWindow ComputeStatus(int64_t now_ps) const;
+  // The status offset_ps into the frame and the offset of its next change (INT64_MAX: none
+  // within the frame), the same for every frame of a timing.
+  struct OffsetStatus {
+    uint8_t status = 0;
+    int64_t next_change_ps = INT64_MAX;
+  };
+  OffsetStatus StatusAtOffset(int64_t offset_ps) const;
+  // Every change of input status 1 in a frame of the current timing, for following poll
+  // loops (FollowStatusPolls).
+  struct StatusChange {
+    int64_t offset_ps = 0;  // from the frame start
+    uint8_t status = 0;     // from here to the next entry's offset
+  };
+  void BuildStatusChanges();
   uint8_t InputStatus1(int64_t now_ps);
   // frame.cpp: the frame lifecycle, start-address latch and beam catch-up.
   void BeginFrame(int64_t start_ps, bool new_epoch);
@@ -209,6 +239,10 @@ class Vga {
   int64_t frame_end_ps_ = 0;
   uint64_t frame_number_ = 0;
   StatusWindow status_window_;
+  // The changes of input status 1 through a frame of status_changes_timing_.
+  std::vector<StatusChange> status_changes_;
+  vga::FrameTiming status_changes_timing_;
+  bool status_changes_built_ = false;
   vga::FrameGeometry geometry_;
   // The start address latch: what the next frame scans from.
   bool start_latched_ = false;
