@@ -284,3 +284,6 @@ class ScopedCurrentMachine {
 };
 
 }  // namespace pc
+
+// The VGA's inline paths that need the machine's clock (the video memory write above).
+#include "pc/vga/beam.h"  // IWYU pragma: export

@@ -74,11 +74,6 @@ uint8_t Vga::ReadMemory(uint32_t address) {
   return PipelineRead(offset);
 }
 
-void Vga::WriteMemory(uint32_t address, uint8_t value) {
-  CatchUpIfDue();
-  StoreMemory(address, value);
-}
-
 void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
   const uint32_t source_offset = source - window_base_;
   const uint32_t dest_offset = dest - window_base_;
@@ -110,25 +105,6 @@ void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
     return;
   }
   for (uint32_t i = 0; i < count; ++i) StoreMemory(dest + i, ReadMemory(source + i));
-}
-
-void Vga::StoreMemory(uint32_t address, uint8_t value) {
-  const uint32_t offset = address - window_base_;
-  if (offset >= window_size_) return;
-  uint32_t planar = offset & 0xFFFF;
-  uint32_t mask = plane_mask32_;
-  if (write_addressing_ == Addressing::kChain4) {
-    // Address bits 1-0 pick the plane; the map mask still has to enable it.
-    planar = offset & 0xFFFC;
-    mask &= 0xFFu << ((offset & 3) * 8);
-  } else if (write_addressing_ == Addressing::kOddEven) {
-    // Even addresses reach planes 0 and 2, odd ones planes 1 and 3, at the even address.
-    planar = offset & 0xFFFE;
-    mask &= (offset & 1) ? 0xFF00FF00u : 0x00FF00FFu;
-  }
-  uint32_t& cell = (*planes_)[planar];
-  const uint32_t data = fast_write_ ? value * 0x01010101u : PipelineWrite(value);
-  cell = (cell & ~mask) | (data & mask);
 }
 
 }  // namespace pc

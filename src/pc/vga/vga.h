@@ -47,7 +47,7 @@ class Vga {
   void OutPair(uint16_t port, uint8_t low, uint8_t high);
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
   uint8_t ReadMemory(uint32_t address);
-  void WriteMemory(uint32_t address, uint8_t value);
+  inline void WriteMemory(uint32_t address, uint8_t value);  // beam.h
   // count reads of source + i, each followed by a write of the byte read to dest + i, in
   // that order, with no beam catch-up: the machine calls it only for elements whose writes
   // all come before the beam reaches a line not yet drawn (catch_up_due_ps()).
@@ -139,7 +139,7 @@ class Vga {
   // memory.cpp: window decode and write-path state derived from the registers.
   void UpdateDecode();
   void UpdateWriteShortcuts();
-  void StoreMemory(uint32_t address, uint8_t value);
+  inline void StoreMemory(uint32_t address, uint8_t value);  // beam.h
   // crtc.cpp
   void WriteCrtc(uint8_t value);
   uint16_t CrtcStartAddress() const;
