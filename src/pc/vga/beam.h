@@ -1,8 +1,10 @@
 // The inline paths of the VGA that need the machine's clock: the beam-racing check on every
 // write that can change the picture, one comparison of the machine's time with the start of
-// the next line not yet drawn (never true when no frame is being rendered), and the byte
-// write to video memory, the demo's most frequent access, which the machine's bus inlines.
-// machine.h includes this header at its end, so every user of the machine has them.
+// the next line not yet drawn (never true when no frame is being rendered), and the demo's
+// most frequent accesses, which the machine's bus inlines: the byte write to video memory
+// and the index/data pairs of the sequencer and the graphics controller (the map mask
+// before nearly every Mode-X pixel, the read map before every pixel read). machine.h
+// includes this header at its end, so every user of the machine has them.
 #pragma once
 
 #include "pc/machine.h"
@@ -37,6 +39,54 @@ inline void Vga::StoreMemory(uint32_t address, uint8_t value) {
   uint32_t& cell = (*planes_)[planar];
   const uint32_t data = fast_write_ ? value * 0x01010101u : PipelineWrite(value);
   cell = (cell & ~mask) | (data & mask);
+}
+
+// The sequencer's data port: reset, clocking mode (8/9 dots, halved clock, screen off),
+// map mask, character map select and memory mode (chain-4, odd/even).
+inline void Vga::WriteSequencer(uint8_t value) {
+  // Clocking mode and character maps change the picture: draw the lines already scanned
+  // with the old values first.
+  CatchUpIfDue();
+  seq_[seq_index_] = value;
+  if (seq_index_ == vga::kSeqMapMask) {
+    // The map mask changes before nearly every Mode-X pixel: only its own word is redone.
+    plane_mask32_ = vga::ExpandPlanes(value & 0x0F);
+  } else if (seq_index_ == vga::kSeqMemoryMode) {
+    UpdateDecode();
+  }
+}
+
+// The graphics controller's data port.
+inline void Vga::WriteGraphics(uint8_t value) {
+  // Nothing here changes the scanned picture; the derived write-path state follows.
+  gc_[gc_index_] = value;
+  // The read map is looked up on each read: nothing derives from it. It changes before
+  // every Mode-X pixel read.
+  if (gc_index_ == vga::kGcReadMapSelect) return;
+  if (gc_index_ == vga::kGcBitMask) {
+    // The bit mask changes around every latched copy and masked write: only its own word
+    // and the shortcuts that depend on it are redone.
+    bit_mask32_ = value * 0x01010101u;
+    UpdateWriteShortcuts();
+    return;
+  }
+  UpdateDecode();
+}
+
+static_assert(vga::kPortSeqData == vga::kPortSeqIndex + 1 &&
+              vga::kPortGcData == vga::kPortGcIndex + 1);
+
+inline void Vga::OutPair(uint16_t port, uint8_t low, uint8_t high) {
+  if (port == vga::kPortSeqIndex) {
+    seq_index_ = low & (vga::kSeqCount - 1);
+    WriteSequencer(high);
+  } else if (port == vga::kPortGcIndex) {
+    gc_index_ = low & (vga::kGcCount - 1);
+    WriteGraphics(high);
+  } else {
+    Out(port, low);
+    Out(static_cast<uint16_t>(port + 1), high);
+  }
 }
 
 }  // namespace pc

@@ -20,22 +20,6 @@ constexpr uint8_t RotateRight(uint8_t value, int count) {
 
 }  // namespace
 
-void Vga::WriteGraphics(uint8_t value) {
-  // Nothing here changes the scanned picture; the derived write-path state follows.
-  gc_[gc_index_] = value;
-  // The read map is looked up on each read: nothing derives from it. It changes before
-  // every Mode-X pixel read.
-  if (gc_index_ == kGcReadMapSelect) return;
-  if (gc_index_ == kGcBitMask) {
-    // The bit mask changes around every latched copy and masked write: only its own word
-    // and the shortcuts that depend on it are redone.
-    bit_mask32_ = value * 0x01010101u;
-    UpdateWriteShortcuts();
-    return;
-  }
-  UpdateDecode();
-}
-
 uint32_t Vga::PipelineWrite(uint8_t value) const {
   const uint8_t rotate = gc_[kGcDataRotate] & 7;
   uint32_t data = 0;

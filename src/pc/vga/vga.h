@@ -44,7 +44,7 @@ class Vga {
   void Out(uint16_t port, uint8_t value);
   // OUT DX,AX: low to port, then high to port + 1; the sequencer's and graphics
   // controller's index/data pairs go straight to their data register.
-  void OutPair(uint16_t port, uint8_t low, uint8_t high);
+  inline void OutPair(uint16_t port, uint8_t low, uint8_t high);  // beam.h
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
   uint8_t ReadMemory(uint32_t address);
   inline void WriteMemory(uint32_t address, uint8_t value);  // beam.h
@@ -130,10 +130,10 @@ class Vga {
   // vga.cpp: port dispatch.
   bool CrtcAt3Dx() const { return (misc_ & 0x01) != 0; }
   uint8_t InputStatus0() const;
-  // sequencer.cpp
-  void WriteSequencer(uint8_t value);
-  // graphics.cpp: the graphics controller and the write/read pipeline.
-  void WriteGraphics(uint8_t value);
+  // beam.h: the sequencer's and graphics controller's data ports.
+  inline void WriteSequencer(uint8_t value);
+  inline void WriteGraphics(uint8_t value);
+  // graphics.cpp: the write/read pipeline.
   uint32_t PipelineWrite(uint8_t value) const;
   uint8_t PipelineRead(uint32_t offset) const;
   // memory.cpp: window decode and write-path state derived from the registers.
