@@ -152,17 +152,6 @@ void Machine::OutOther(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t Machine::ReadMemory8(uint32_t address) {
-  last_was_status_read_ = false;
-  if (!IsVideoMemory(address)) {
-    Advance(0);
-    return 0xFF;
-  }
-  const uint8_t value = vga_.ReadMemory(address);
-  Advance(cost_->video_read8_ps);
-  return value;
-}
-
 void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
   const uint8_t low = static_cast<uint8_t>(value);
   const uint8_t high = static_cast<uint8_t>(value >> 8);

@@ -103,7 +103,16 @@ class Machine {
   // loop only counts (a change of bits outside mask, and its idle skip) are charged as a
   // pair each without going through the bus one by one.
   uint8_t WaitInputStatus(uint8_t mask, uint8_t value);
-  uint8_t ReadMemory8(uint32_t address);
+  uint8_t ReadMemory8(uint32_t address) {
+    last_was_status_read_ = false;
+    if (address < 0xA0000 || address > 0xBFFFF) {
+      Advance(0);
+      return 0xFF;
+    }
+    const uint8_t value = vga_.ReadMemory(address);
+    Advance(cost_->video_read8_ps);
+    return value;
+  }
   void WriteMemory8(uint32_t address, uint8_t value) {
     WriteMemory8Costing(address, value, cost_->video_write8_ps);
   }

@@ -1,8 +1,8 @@
 // The inline paths of the VGA that need the machine's clock: the beam-racing check on every
 // write that can change the picture, one comparison of the machine's time with the start of
 // the next line not yet drawn (never true when no frame is being rendered), and the demo's
-// most frequent accesses, which the machine's bus inlines: the byte write to video memory
-// and the index/data pairs of the sequencer and the graphics controller (the map mask
+// most frequent accesses, which the machine's bus inlines: the byte read and write of video
+// memory and the index/data pairs of the sequencer and the graphics controller (the map mask
 // before nearly every Mode-X pixel, the read map before every pixel read). machine.h
 // includes this header at its end, so every user of the machine has them.
 #pragma once
@@ -20,6 +20,35 @@ inline void Vga::CatchUpIfDue() {
 inline void Vga::WriteMemory(uint32_t address, uint8_t value) {
   CatchUpIfDue();
   StoreMemory(address, value);
+}
+
+// The byte read from video memory: the latches load, and the read mode picks the byte.
+inline uint8_t Vga::ReadMemory(uint32_t address) {
+  const uint32_t offset = address - window_base_;
+  if (offset >= window_size_) return 0xFF;
+  uint32_t planar = offset & 0xFFFF;
+  if (read_addressing_ == Addressing::kChain4) {
+    planar = offset & 0xFFFC;
+  } else if (read_addressing_ == Addressing::kOddEven) {
+    planar = offset & 0xFFFE;
+  }
+  latch_ = (*planes_)[planar];
+  return PipelineRead(offset);
+}
+
+inline uint8_t Vga::PipelineRead(uint32_t offset) const {
+  if (gc_[vga::kGcMode] & vga::kGcModeReadCompare) {
+    // Read mode 1: a bit is 1 where every plane that matters equals its compare colour.
+    const uint32_t differs = (latch_ ^ color_compare32_) & color_care32_;
+    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
+  }
+  int plane = gc_[vga::kGcReadMapSelect] & 3;
+  if (read_addressing_ == Addressing::kChain4) {
+    plane = static_cast<int>(offset & 3);
+  } else if (read_addressing_ == Addressing::kOddEven) {
+    plane = (plane & 2) | static_cast<int>(offset & 1);
+  }
+  return static_cast<uint8_t>(latch_ >> (plane * 8));
 }
 
 inline void Vga::StoreMemory(uint32_t address, uint8_t value) {

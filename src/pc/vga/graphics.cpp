@@ -57,19 +57,4 @@ uint32_t Vga::PipelineWrite(uint8_t value) const {
   return (data & mask) | (latch_ & ~mask);
 }
 
-uint8_t Vga::PipelineRead(uint32_t offset) const {
-  if (gc_[kGcMode] & kGcModeReadCompare) {
-    // Read mode 1: a bit is 1 where every plane that matters equals its compare colour.
-    const uint32_t differs = (latch_ ^ color_compare32_) & color_care32_;
-    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
-  }
-  int plane = gc_[kGcReadMapSelect] & 3;
-  if (read_addressing_ == Addressing::kChain4) {
-    plane = static_cast<int>(offset & 3);
-  } else if (read_addressing_ == Addressing::kOddEven) {
-    plane = (plane & 2) | static_cast<int>(offset & 1);
-  }
-  return static_cast<uint8_t>(latch_ >> (plane * 8));
-}
-
 }  // namespace pc

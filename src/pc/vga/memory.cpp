@@ -61,19 +61,6 @@ void Vga::UpdateWriteShortcuts() {
   latch_write_ = (gc_[kGcMode] & 3) == 1 || gc_[kGcBitMask] == 0x00;
 }
 
-uint8_t Vga::ReadMemory(uint32_t address) {
-  const uint32_t offset = address - window_base_;
-  if (offset >= window_size_) return 0xFF;
-  uint32_t planar = offset & 0xFFFF;
-  if (read_addressing_ == Addressing::kChain4) {
-    planar = offset & 0xFFFC;
-  } else if (read_addressing_ == Addressing::kOddEven) {
-    planar = offset & 0xFFFE;
-  }
-  latch_ = (*planes_)[planar];
-  return PipelineRead(offset);
-}
-
 void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
   const uint32_t source_offset = source - window_base_;
   const uint32_t dest_offset = dest - window_base_;

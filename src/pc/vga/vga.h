@@ -46,7 +46,7 @@ class Vga {
   // controller's index/data pairs go straight to their data register.
   inline void OutPair(uint16_t port, uint8_t low, uint8_t high);  // beam.h
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
-  uint8_t ReadMemory(uint32_t address);
+  inline uint8_t ReadMemory(uint32_t address);               // beam.h
   inline void WriteMemory(uint32_t address, uint8_t value);  // beam.h
   // count reads of source + i, each followed by a write of the byte read to dest + i, in
   // that order, with no beam catch-up: the machine calls it only for elements whose writes
@@ -135,7 +135,7 @@ class Vga {
   inline void WriteGraphics(uint8_t value);
   // graphics.cpp: the write/read pipeline.
   uint32_t PipelineWrite(uint8_t value) const;
-  uint8_t PipelineRead(uint32_t offset) const;
+  inline uint8_t PipelineRead(uint32_t offset) const;  // beam.h
   // memory.cpp: window decode and write-path state derived from the registers.
   void UpdateDecode();
   void UpdateWriteShortcuts();
