@@ -21,12 +21,14 @@ using namespace vga_test;
 
 // kNoHorizontalBlank displays every character of a line (CR01 + 1 = CR00 + 5): the display
 // end of a line is the start of the next, a status boundary where nothing changes.
+// kShortHorizontalBlank blanks one character (318 ns), less than two reads on a 486.
 enum class Screen {
   kMode3,
   kMode13h,
   kModeX320x240,
   kModeX360x480,
   kNoHorizontalBlank,
+  kShortHorizontalBlank,
   kMonoPorts
 };
 
@@ -93,6 +95,11 @@ Outcome RunScenario(const WaitCase& test, bool use_wait) {
       ProgramStandardMode(kMode13h);
       UnprotectCrtc();
       Crtc(0x01, 0x63);
+      break;
+    case Screen::kShortHorizontalBlank:
+      ProgramStandardMode(kMode13h);
+      UnprotectCrtc();
+      Crtc(0x01, 0x62);
       break;
     case Screen::kMonoPorts:
       ProgramStandardMode(kMode13h);
@@ -180,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         WaitCase{"NoHorizontalBlank486Timer", CostProfileId::k486, Screen::kNoHorizontalBlank, 1193,
                  false, false},
+        WaitCase{"ShortHorizontalBlank486Timer", CostProfileId::k486, Screen::kShortHorizontalBlank,
+                 1193, false, false},
         WaitCase{"MonoPorts486", CostProfileId::k486, Screen::kMonoPorts, 0, false, false}),
     [](const ::testing::TestParamInfo<WaitCase>& info) { return std::string(info.param.name); });
 

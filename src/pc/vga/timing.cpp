@@ -170,9 +170,26 @@ void Vga::BuildStatusChanges() {
   int64_t offset_ps = 0;
   for (;;) {
     const OffsetStatus at = StatusAtOffset(offset_ps);
-    status_changes_.push_back(StatusChange{offset_ps, at.status});
+    status_changes_.push_back(StatusChange{offset_ps, at.status, 0});
     if (at.next_change_ps == INT64_MAX) break;
     offset_ps = at.next_change_ps;
+  }
+  // For the jump to a retrace edge: the next entry whose retrace bit differs, whether every
+  // entry changes the status, and the shortest span between two entries.
+  const size_t count = status_changes_.size();
+  status_changes_regular_ = true;
+  status_changes_min_span_ps_ = INT64_MAX;
+  size_t edge = count;
+  for (size_t i = count; i-- > 0;) {
+    StatusChange& change = status_changes_[i];
+    if (i + 1 < count) {
+      const StatusChange& next = status_changes_[i + 1];
+      if ((next.status ^ change.status) & kStatusVerticalRetrace) edge = i + 1;
+      if (next.status == change.status) status_changes_regular_ = false;
+      status_changes_min_span_ps_ =
+          std::min(status_changes_min_span_ps_, next.offset_ps - change.offset_ps);
+    }
+    change.next_retrace_edge = static_cast<uint32_t>(edge);
   }
   status_changes_timing_ = clock_.timing;
   status_changes_built_ = true;
@@ -210,6 +227,28 @@ Vga::StatusPolls Vga::FollowStatusPolls(int64_t now_ps, uint8_t last_status, uin
   };
   int64_t read_at_ps = now_ps;
   uint8_t status = last_status;
+  if (mask == kStatusVerticalRetrace && status_changes_regular_ &&
+      status_changes_min_span_ps_ > 2 * read_ps && (status & mask) != value &&
+      status_at(read_at_ps) == status) {
+    // A wait for a retrace edge, and every change is a real one more than two reads after
+    // the one before: each change up to the edge costs exactly its pair of reads, so the
+    // loop jumps to the edge, or to the last change whose pair ends before end_ps.
+    const int64_t bound_ps = end_ps - start_ps - 2 * read_ps;  // a pair's change comes before
+    const size_t below =
+        static_cast<size_t>(std::lower_bound(changes, changes + count, bound_ps,
+                                             [](const StatusChange& change, int64_t offset_ps) {
+                                               return change.offset_ps < offset_ps;
+                                             }) -
+                            changes);
+    const size_t edge = changes[k].next_retrace_edge;
+    const size_t last = std::min(edge, below > 0 ? below - 1 : 0);
+    if (last > k) {
+      polls.reads = 2 * uint64_t{last - k};
+      k = last;
+      read_at_ps = start_ps + changes[last].offset_ps + 2 * read_ps;
+      status = changes[last].status;
+    }
+  }
   while ((status & mask) != value) {
     // The skipping read: it reads the same status as the read before it and moves the clock
     // to the next change, which comes before the frame end (so the bus's next change is

@@ -168,8 +168,9 @@ class Vga {
   // Every change of input status 1 in a frame of the current timing, for following poll
   // loops (FollowStatusPolls).
   struct StatusChange {
-    int64_t offset_ps = 0;  // from the frame start
-    uint8_t status = 0;     // from here to the next entry's offset
+    int64_t offset_ps = 0;           // from the frame start
+    uint8_t status = 0;              // from here to the next entry's offset
+    uint32_t next_retrace_edge = 0;  // the next entry whose retrace bit differs (or the count)
   };
   void BuildStatusChanges();
   uint8_t InputStatus1(int64_t now_ps);
@@ -243,6 +244,8 @@ class Vga {
   std::vector<StatusChange> status_changes_;
   vga::FrameTiming status_changes_timing_;
   bool status_changes_built_ = false;
+  bool status_changes_regular_ = false;  // every entry changes the status
+  int64_t status_changes_min_span_ps_ = 0;
   vga::FrameGeometry geometry_;
   // The start address latch: what the next frame scans from.
   bool start_latched_ = false;
