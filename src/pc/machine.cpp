@@ -111,20 +111,6 @@ uint8_t Machine::WaitInputStatus(uint8_t mask, uint8_t value) {
   }
 }
 
-void Machine::Out8(uint16_t port, uint8_t value) {
-  if (port_trace_ != nullptr) [[unlikely]] {
-    port_trace_->push_back(PortAccess{port, value, true, now_ps_});
-  }
-  last_was_status_read_ = false;
-  if (IsVgaPort(port)) [[likely]] {
-    vga_.Out(port, value);
-    Advance(cost_->vga_out8_ps);
-    return;
-  }
-  OutOther(port, value);
-  Advance(cost_->isa_out8_ps);
-}
-
 bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
   if (cost_->isa_out8_ps != 0 || cost_->isa_out16_ps != 0 || port_trace_ != nullptr ||
       now_ps_ >= next_due_ps_ || pending_delivery_) {

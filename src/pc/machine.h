@@ -74,7 +74,20 @@ class Machine {
 
   // The bus. Ports 0x3B0-0x3DF go to the VGA; A0000-BFFFF is the VGA's memory window.
   uint8_t In8(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
+  // Inline, like Out16: the map mask and DAC writes of the drawing loops.
+  void Out8(uint16_t port, uint8_t value) {
+    if (port_trace_ != nullptr) [[unlikely]] {
+      port_trace_->push_back(PortAccess{port, value, true, now_ps_});
+    }
+    last_was_status_read_ = false;
+    if (port >= 0x3B0 && port <= 0x3DF) [[likely]] {
+      vga_.Out(port, value);
+      Advance(cost_->vga_out8_ps);
+      return;
+    }
+    OutOther(port, value);
+    Advance(cost_->isa_out8_ps);
+  }
   // OUT DX,AX: the low byte to port, then the high byte to port + 1, one access.
   // Inline: the index/data pairs of the VGA are the demo's most frequent port writes.
   void Out16(uint16_t port, uint16_t value) {

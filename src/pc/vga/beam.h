@@ -105,6 +105,15 @@ inline void Vga::WriteGraphics(uint8_t value) {
 static_assert(vga::kPortSeqData == vga::kPortSeqIndex + 1 &&
               vga::kPortGcData == vga::kPortGcIndex + 1);
 
+inline void Vga::Out(uint16_t port, uint8_t value) {
+  // The map mask between the steps of a line goes to the data port alone.
+  if (port == vga::kPortSeqData) {
+    WriteSequencer(value);
+    return;
+  }
+  OutPort(port, value);
+}
+
 inline void Vga::OutPair(uint16_t port, uint8_t low, uint8_t high) {
   if (port == vga::kPortSeqIndex) {
     seq_index_ = low & (vga::kSeqCount - 1);

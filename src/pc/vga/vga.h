@@ -41,7 +41,7 @@ class Vga {
 
   // Ports 0x3B0-0x3DF.
   uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  inline void Out(uint16_t port, uint8_t value);  // beam.h
   // OUT DX,AX: low to port, then high to port + 1; the sequencer's and graphics
   // controller's index/data pairs go straight to their data register.
   inline void OutPair(uint16_t port, uint8_t low, uint8_t high);  // beam.h
@@ -130,6 +130,8 @@ class Vga {
   // vga.cpp: port dispatch.
   bool CrtcAt3Dx() const { return (misc_ & 0x01) != 0; }
   uint8_t InputStatus0() const;
+  // Every port write but the sequencer's data port, which Out handles inline.
+  void OutPort(uint16_t port, uint8_t value);
   // beam.h: the sequencer's and graphics controller's data ports.
   inline void WriteSequencer(uint8_t value);
   inline void WriteGraphics(uint8_t value);
