@@ -50,6 +50,17 @@ inline void VideoWrite16(uint16_t offset, uint16_t value) {
   machine->WriteMemory8(Linear(kVideoSegment, static_cast<uint16_t>(offset + 1)),
                         static_cast<uint8_t>(value >> 8));
 }
+// The accesses of a Mode-X pixel: the CPU work of the call, OUT DX,AX of value to port (the
+// plane's map mask or read map), then the byte at A000:offset written or read; the same
+// as Compute(work), Out16(port, value) and VideoWrite8 / VideoRead8 one after the other.
+inline void ComputeOut16VideoWrite8(CpuWork work, uint16_t port, uint16_t value, uint16_t offset,
+                                    uint8_t byte) {
+  CurrentMachine()->ComputeOut16Write8(work, port, value, Linear(kVideoSegment, offset), byte);
+}
+inline uint8_t ComputeOut16VideoRead8(CpuWork work, uint16_t port, uint16_t value,
+                                      uint16_t offset) {
+  return CurrentMachine()->ComputeOut16Read8(work, port, value, Linear(kVideoSegment, offset));
+}
 // rep stosw at A000:offset.
 inline void VideoFill16(uint16_t offset, uint16_t value, uint32_t word_count) {
   CurrentMachine()->FillMemory16(Linear(kVideoSegment, offset), value, word_count);

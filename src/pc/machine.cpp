@@ -20,9 +20,6 @@ constexpr uint16_t kPortInputStatus1 = 0x3DA;
 constexpr bool IsVgaPort(uint16_t port) {
   return port >= 0x3B0 && port <= 0x3DF;
 }
-constexpr bool IsVideoMemory(uint32_t address) {
-  return address >= 0xA0000 && address <= 0xBFFFF;
-}
 
 }  // namespace
 

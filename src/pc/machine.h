@@ -100,7 +100,7 @@ class Machine {
     }
     last_was_status_read_ = false;
     // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
-    if (port >= 0x3B0 && port < 0x3DF) [[likely]] {
+    if (IsVgaPortPair(port)) [[likely]] {
       vga_.OutPair(port, low, high);
       Advance(cost_->vga_out16_ps);
       return;
@@ -118,7 +118,7 @@ class Machine {
   uint8_t WaitInputStatus(uint8_t mask, uint8_t value);
   uint8_t ReadMemory8(uint32_t address) {
     last_was_status_read_ = false;
-    if (address < 0xA0000 || address > 0xBFFFF) {
+    if (!IsVideoMemory(address)) {
       Advance(0);
       return 0xFF;
     }
@@ -148,6 +148,51 @@ class Machine {
     last_was_status_read_ = false;
     Advance(cost_->cpu_ps[static_cast<size_t>(work)] * count);
   }
+  // The accesses of a Mode-X pixel: one execution of work, OUT DX,AX of value to port (the
+  // plane's map mask or read map), then a byte write of video memory (or a read, which is
+  // returned). Exactly those three accesses in that order; when no event can come due
+  // within them, no interrupt waits and no trace is kept, the clock is checked once for
+  // the three instead of after each.
+  void ComputeOut16Write8(CpuWork work, uint16_t port, uint16_t value, uint32_t address,
+                          uint8_t byte) {
+    const int64_t compute_ps = cost_->cpu_ps[static_cast<size_t>(work)];
+    const int64_t out_ps = cost_->vga_out16_ps;
+    const int64_t write_ps = cost_->video_write8_ps;
+    if (IsQuiet(compute_ps + out_ps + write_ps) && IsVgaPortPair(port) && IsVideoMemory(address))
+        [[likely]] {
+      last_was_status_read_ = false;
+      now_ps_ += compute_ps;
+      vga_.OutPair(port, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));
+      now_ps_ += out_ps;
+      vga_.WriteMemory(address, byte);
+      now_ps_ += write_ps;
+      bus_access_count_ += 3;
+      return;
+    }
+    Compute(work);
+    Out16(port, value);
+    WriteMemory8(address, byte);
+  }
+  uint8_t ComputeOut16Read8(CpuWork work, uint16_t port, uint16_t value, uint32_t address) {
+    const int64_t compute_ps = cost_->cpu_ps[static_cast<size_t>(work)];
+    const int64_t out_ps = cost_->vga_out16_ps;
+    const int64_t read_ps = cost_->video_read8_ps;
+    if (IsQuiet(compute_ps + out_ps + read_ps) && IsVgaPortPair(port) && IsVideoMemory(address))
+        [[likely]] {
+      last_was_status_read_ = false;
+      now_ps_ += compute_ps;
+      vga_.OutPair(port, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));
+      now_ps_ += out_ps;
+      const uint8_t byte = vga_.ReadMemory(address);
+      now_ps_ += read_ps;
+      bus_access_count_ += 3;
+      return byte;
+    }
+    Compute(work);
+    Out16(port, value);
+    return ReadMemory8(address);
+  }
+
   // Busy delay: the clock runs for exactly duration_ps, events firing on the way.
   void Delay(int64_t duration_ps);
 
@@ -214,6 +259,16 @@ class Machine {
     uint8_t scan;
   };
 
+  // Accesses costing cost_ps in all, from now, that need no safe-point work: no event comes
+  // due by their end (so none by the end of any of them), no interrupt waits, no trace.
+  bool IsQuiet(int64_t cost_ps) const {
+    return now_ps_ + cost_ps < next_due_ps_ && !pending_delivery_ && port_trace_ == nullptr;
+  }
+  // The 16-bit port writes that Out16 sends to the VGA, and the video memory window.
+  static constexpr bool IsVgaPortPair(uint16_t port) { return port >= 0x3B0 && port < 0x3DF; }
+  static constexpr bool IsVideoMemory(uint32_t address) {
+    return address >= 0xA0000 && address <= 0xBFFFF;
+  }
   void Advance(int64_t cost_ps) {
     now_ps_ += cost_ps;
     ++bus_access_count_;
@@ -226,7 +281,7 @@ class Machine {
   // Inline with Compute: together with the port writes, the demo's most frequent accesses.
   void WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps) {
     last_was_status_read_ = false;
-    if (address < 0xA0000 || address > 0xBFFFF) {
+    if (!IsVideoMemory(address)) {
       Advance(0);
       return;
     }
