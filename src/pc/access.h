@@ -61,6 +61,20 @@ inline uint8_t ComputeOut16VideoRead8(CpuWork work, uint16_t port, uint16_t valu
                                       uint16_t offset) {
   return CurrentMachine()->ComputeOut16Read8(work, port, value, Linear(kVideoSegment, offset));
 }
+// Byte writes of values[0 .. count) to A000:offset, offset + 1, ... (the offset wraps at
+// 64 KB), skipping the zero values when skip_zero: the same as a VideoWrite8 for each
+// value written, in order.
+inline void VideoWriteRun(uint16_t offset, const uint8_t* values, uint32_t count, bool skip_zero) {
+  Machine* machine = CurrentMachine();
+  while (count > 0) {
+    const uint32_t room = 0x10000u - offset;
+    const uint32_t run = count < room ? count : room;
+    machine->WriteMemoryRun(Linear(kVideoSegment, offset), values, run, skip_zero);
+    offset = static_cast<uint16_t>(offset + run);
+    values += run;
+    count -= run;
+  }
+}
 // rep stosw at A000:offset.
 inline void VideoFill16(uint16_t offset, uint16_t value, uint32_t word_count) {
   CurrentMachine()->FillMemory16(Linear(kVideoSegment, offset), value, word_count);

@@ -165,6 +165,37 @@ uint32_t Machine::QuietCopyElements(uint32_t count, int64_t read_ps, int64_t wri
   return static_cast<uint32_t>(std::min<int64_t>({count, by_events, by_beam}));
 }
 
+void Machine::WriteMemoryRun(uint32_t address, const uint8_t* values, uint32_t count,
+                             bool skip_zero) {
+  const int64_t write_ps = cost_->video_write8_ps;
+  const bool in_video_memory =
+      count > 0 && IsVideoMemory(address) && IsVideoMemory(address + count - 1);
+  uint32_t done = 0;
+  while (done < count) {
+    // Up to that many writes need no event, no interrupt and no beam catch-up: the same
+    // stores in the same order, the same time charged. Most runs are a bitmap row well
+    // before the next event: all of it, found without dividing.
+    const int64_t span_ps = write_ps * (count - done);
+    const uint32_t quiet = !in_video_memory ? 0
+                           : (!pending_delivery_ && now_ps_ + span_ps < next_due_ps_ &&
+                              now_ps_ + span_ps - write_ps < vga_.catch_up_due_ps())
+                               ? count - done
+                               : QuietCopyElements(count - done, 0, write_ps);
+    if (quiet > 0) {
+      uint32_t writes = 0;
+      done += vga_.StoreRun(address + done, values + done, count - done, skip_zero, quiet, writes);
+      if (writes > 0) {
+        last_was_status_read_ = false;
+        now_ps_ += write_ps * writes;
+        bus_access_count_ += writes;
+      }
+      continue;
+    }
+    if (!skip_zero || values[done] != 0) WriteMemory8(address + done, values[done]);
+    ++done;
+  }
+}
+
 void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
   const int64_t read_ps = cost_->video_read8_ps;
   const int64_t write_ps = cost_->video_copy_write_ps;

@@ -129,6 +129,11 @@ class Machine {
   void WriteMemory8(uint32_t address, uint8_t value) {
     WriteMemory8Costing(address, value, cost_->video_write8_ps);
   }
+  // Byte writes of values[i] to address + i for i = 0 .. count - 1, in order, each one
+  // access exactly as WriteMemory8 would make it; with skip_zero a zero value is no write
+  // and no access (a transparent pixel). The writes before the next safe point with work to
+  // do go as one block.
+  void WriteMemoryRun(uint32_t address, const uint8_t* values, uint32_t count, bool skip_zero);
   // rep stosw over video memory: each element is one access at its own cost.
   void FillMemory16(uint32_t address, uint16_t value, uint32_t count);
   // rep movsb, forwards: each element is a read of source + i then a write of that byte to

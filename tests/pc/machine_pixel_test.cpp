@@ -126,6 +126,86 @@ TEST_P(MachinePixelTest, ThePixelCallsAreTheirThreeAccesses) {
   }
 }
 
+// Runs of byte writes (bitmap rows) against one VideoWrite8 per value written: planar
+// writes of every kind (the plain store, and a bit mask that takes the pipeline), chain-4,
+// runs that wrap at 64 KB, transparent and opaque.
+Outcome RunWrites(const PixelCase& test, bool as_runs) {
+  MachineConfig config;
+  config.profile = test.profile;
+  Machine machine(config);
+  ScopedCurrentMachine current(machine);
+  FrameCollector frames;
+  machine.AddObserver(&frames);
+  Outcome outcome;
+  g_outcome = &outcome;
+  ProgramModeX(ModeX::k320x240);
+  if (test.pit_divisor != 0) {
+    machine.SetIntVec(8, TimerHandler);
+    Out8(Pit::kPortControl, 0x36);
+    Out8(Pit::kPortCounter0, static_cast<uint8_t>(test.pit_divisor));
+    Out8(Pit::kPortCounter0, static_cast<uint8_t>(test.pit_divisor >> 8));
+  }
+  RunToNextFrame(machine);
+  if (test.traced) machine.SetPortTrace(&outcome.trace);
+  std::vector<uint8_t> values(300);
+  for (int n = 0; n < 900; ++n) {
+    if (n == 300) Gc(0x08, 0x5A);  // a bit mask: the write pipeline
+    if (n == 450) {
+      Gc(0x08, 0xFF);
+      Seq(0x04, 0x0E);  // chain-4
+    }
+    if (n == 600) Seq(0x04, 0x06);
+    Seq(0x02, static_cast<uint8_t>(1 << (n & 3)));
+    const uint32_t length = static_cast<uint32_t>(1 + (n * 37) % values.size());
+    for (uint32_t i = 0; i < length; ++i) {
+      values[i] = static_cast<uint8_t>((i * 7 + n) % 5 == 0 ? 0 : i + n);
+    }
+    const uint16_t offset =
+        n % 50 == 7 ? static_cast<uint16_t>(0xFFF0) : static_cast<uint16_t>((n * 613) % 19200);
+    const bool transparent = n % 4 != 3;
+    if (as_runs) {
+      VideoWriteRun(offset, values.data(), length, transparent);
+    } else {
+      for (uint32_t i = 0; i < length; ++i) {
+        if (!transparent || values[i] != 0) {
+          VideoWrite8(static_cast<uint16_t>(offset + i), values[i]);
+        }
+      }
+    }
+  }
+  machine.SetPortTrace(nullptr);
+  RunToNextFrame(machine);
+  for (int plane = 0; plane < 4; ++plane) {
+    for (uint32_t address = 0; address < 0x10000; address += 97) {
+      outcome.reads.push_back(machine.vga().PlaneByte(plane, static_cast<uint16_t>(address)));
+    }
+  }
+  outcome.accesses = machine.bus_access_count();
+  outcome.end_ps = machine.now_ps();
+  outcome.frames = frames.frames;
+  machine.RemoveObserver(&frames);
+  g_outcome = nullptr;
+  return outcome;
+}
+
+TEST_P(MachinePixelTest, AWriteRunIsItsByteWrites) {
+  const Outcome plain = RunWrites(GetParam(), false);
+  const Outcome runs = RunWrites(GetParam(), true);
+  EXPECT_EQ(runs.reads, plain.reads);
+  EXPECT_EQ(runs.handler_ps, plain.handler_ps);
+  EXPECT_EQ(runs.accesses, plain.accesses);
+  EXPECT_EQ(runs.end_ps, plain.end_ps);
+  ASSERT_EQ(runs.frames.size(), plain.frames.size());
+  ASSERT_GE(plain.frames.size(), 2u);
+  for (size_t i = 0; i < plain.frames.size(); ++i) {
+    EXPECT_TRUE(runs.frames[i].pixels == plain.frames[i].pixels) << "frame " << i;
+  }
+  ASSERT_EQ(runs.trace.size(), plain.trace.size());
+  for (size_t i = 0; i < plain.trace.size(); ++i) {
+    EXPECT_EQ(runs.trace[i].time_ps, plain.trace[i].time_ps) << i;
+  }
+}
+
 // Divisor 1193 is a 1 kHz tick; 60 is one every 50 us, every few pixels.
 INSTANTIATE_TEST_SUITE_P(
     Cases, MachinePixelTest,

@@ -61,6 +61,49 @@ void Vga::UpdateWriteShortcuts() {
   latch_write_ = (gc_[kGcMode] & 3) == 1 || gc_[kGcBitMask] == 0x00;
 }
 
+uint32_t Vga::StoreRun(uint32_t address, const uint8_t* values, uint32_t count, bool skip_zero,
+                       uint32_t max_writes, uint32_t& writes) {
+  const uint32_t offset = address - window_base_;
+  uint32_t taken = 0;
+  uint32_t stored = 0;
+  if (write_addressing_ == Addressing::kPlanar && fast_write_ && offset < window_size_ &&
+      count <= window_size_ - offset) {
+    // The bitmap rows of Mode X: a plain store of each byte to the planes the map mask
+    // enables, with the mask and the planes held outside the loop.
+    uint32_t* planes = planes_->data();
+    const uint32_t mask = plane_mask32_;
+    if (max_writes >= count) {
+      // Every value fits: no count to keep, and a skipped value stores the cell unchanged
+      // (its mask is empty), so the loop has no branch on the data.
+      for (; taken < count; ++taken) {
+        const uint8_t value = values[taken];
+        const bool skipped = skip_zero && value == 0;
+        const uint32_t keep = skipped ? 0 : mask;
+        uint32_t& cell = planes[(offset + taken) & 0xFFFF];
+        cell = (cell & ~keep) | (value * 0x01010101u & keep);
+        stored += skipped ? 0 : 1;
+      }
+      writes = stored;
+      return taken;
+    }
+    for (; taken < count && stored < max_writes; ++taken) {
+      const uint8_t value = values[taken];
+      if (skip_zero && value == 0) continue;
+      uint32_t& cell = planes[(offset + taken) & 0xFFFF];
+      cell = (cell & ~mask) | (value * 0x01010101u & mask);
+      ++stored;
+    }
+  } else {
+    for (; taken < count && stored < max_writes; ++taken) {
+      if (skip_zero && values[taken] == 0) continue;
+      StoreMemory(address + taken, values[taken]);
+      ++stored;
+    }
+  }
+  writes = stored;
+  return taken;
+}
+
 void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
   const uint32_t source_offset = source - window_base_;
   const uint32_t dest_offset = dest - window_base_;

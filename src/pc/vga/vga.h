@@ -48,6 +48,13 @@ class Vga {
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
   inline uint8_t ReadMemory(uint32_t address);               // beam.h
   inline void WriteMemory(uint32_t address, uint8_t value);  // beam.h
+  // Stores values[i] at address + i, in order, skipping zero values when skip_zero, until
+  // max_writes have been stored or count values taken; returns the values taken and sets
+  // writes. No beam catch-up: the machine calls it only for writes that all come before
+  // the beam reaches a line not yet drawn (catch_up_due_ps()). The run lies inside the
+  // window.
+  uint32_t StoreRun(uint32_t address, const uint8_t* values, uint32_t count, bool skip_zero,
+                    uint32_t max_writes, uint32_t& writes);
   // count reads of source + i, each followed by a write of the byte read to dest + i, in
   // that order, with no beam catch-up: the machine calls it only for elements whose writes
   // all come before the beam reaches a line not yet drawn (catch_up_due_ps()).
