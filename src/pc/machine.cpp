@@ -159,6 +159,10 @@ uint32_t Machine::QuietCopyElements(uint32_t count, int64_t read_ps, int64_t wri
   if (t0 >= due_ps || t0 >= catch_up_ps) return 0;
   const int64_t element_ps = read_ps + write_ps;
   if (element_ps <= 0) return count;
+  // Most runs (a row of a rectangle or a bitmap) end well before the next event and the
+  // beam: all of them, found without dividing.
+  const int64_t all_ps = element_ps * count;
+  if (t0 + all_ps < due_ps && t0 + all_ps - write_ps < catch_up_ps) return count;
   const int64_t by_events = (due_ps - t0 - 1) / element_ps;
   const int64_t write_room = catch_up_ps - t0 - 1 - read_ps;
   const int64_t by_beam = write_room < 0 ? 0 : write_room / element_ps + 1;
@@ -173,14 +177,8 @@ void Machine::WriteMemoryRun(uint32_t address, const uint8_t* values, uint32_t c
   uint32_t done = 0;
   while (done < count) {
     // Up to that many writes need no event, no interrupt and no beam catch-up: the same
-    // stores in the same order, the same time charged. Most runs are a bitmap row well
-    // before the next event: all of it, found without dividing.
-    const int64_t span_ps = write_ps * (count - done);
-    const uint32_t quiet = !in_video_memory ? 0
-                           : (!pending_delivery_ && now_ps_ + span_ps < next_due_ps_ &&
-                              now_ps_ + span_ps - write_ps < vga_.catch_up_due_ps())
-                               ? count - done
-                               : QuietCopyElements(count - done, 0, write_ps);
+    // stores in the same order, the same time charged.
+    const uint32_t quiet = in_video_memory ? QuietCopyElements(count - done, 0, write_ps) : 0;
     if (quiet > 0) {
       uint32_t writes = 0;
       done += vga_.StoreRun(address + done, values + done, count - done, skip_zero, quiet, writes);
