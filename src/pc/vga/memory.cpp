@@ -72,20 +72,6 @@ uint32_t Vga::StoreRun(uint32_t address, const uint8_t* values, uint32_t count, 
     // enables, with the mask and the planes held outside the loop.
     uint32_t* planes = planes_->data();
     const uint32_t mask = plane_mask32_;
-    if (max_writes >= count) {
-      // Every value fits: no count to keep, and a skipped value stores the cell unchanged
-      // (its mask is empty), so the loop has no branch on the data.
-      for (; taken < count; ++taken) {
-        const uint8_t value = values[taken];
-        const bool skipped = skip_zero && value == 0;
-        const uint32_t keep = skipped ? 0 : mask;
-        uint32_t& cell = planes[(offset + taken) & 0xFFFF];
-        cell = (cell & ~keep) | (value * 0x01010101u & keep);
-        stored += skipped ? 0 : 1;
-      }
-      writes = stored;
-      return taken;
-    }
     for (; taken < count && stored < max_writes; ++taken) {
       const uint8_t value = values[taken];
       if (skip_zero && value == 0) continue;
