@@ -1,6 +1,9 @@
 // Linear bitmaps (rows of bytes, no gap between rows) onto the draw page in four passes,
 // one per plane, so the map mask is written only four times per bitmap. Pass k draws
 // bitmap columns k, k + 4, k + 8 ... of every row, which all lie in one plane.
+#include <algorithm>
+#include <array>
+
 #include "modex/modex.h"
 #include "modex/mx_ports.h"
 #include "modex/mx_state.h"
@@ -25,11 +28,17 @@ void DrawBitmapPasses(const uint8_t* Bitmap, uint16_t X, uint16_t Y, uint16_t Wi
     for (uint16_t row = 0; row < Height; ++row) {
       uint16_t source = row_source;
       uint16_t dest = row_dest;
-      for (uint16_t i = 0; i < pixels; ++i) {
-        const uint8_t value = Bitmap[source];
-        if (!kTransparent || value != 0) pc::VideoWrite8(dest, value);
-        source = static_cast<uint16_t>(source + 4);
-        dest = static_cast<uint16_t>(dest + 1);
+      // The row's pixels of this plane, a run of byte writes (transparent ones skipped).
+      for (uint16_t i = 0; i < pixels;) {
+        std::array<uint8_t, 256> run;
+        const uint16_t length = static_cast<uint16_t>(std::min<int>(pixels - i, run.size()));
+        for (uint16_t j = 0; j < length; ++j) {
+          run[j] = Bitmap[source];
+          source = static_cast<uint16_t>(source + 4);
+        }
+        pc::VideoWriteRun(dest, run.data(), length, kTransparent);
+        dest = static_cast<uint16_t>(dest + length);
+        i = static_cast<uint16_t>(i + length);
       }
       row_source = static_cast<uint16_t>(row_source + Width);
       row_dest = static_cast<uint16_t>(row_dest + g_mx.BytesPerLine);

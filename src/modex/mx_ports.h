@@ -35,18 +35,19 @@ constexpr uint8_t kCrtcProtectBit = 0x80;      // CR11 bit 7 write-protects CR00
 constexpr uint8_t kVerticalRetraceBit = 0x08;  // input status 1 bit 3
 constexpr uint8_t kAllPlanes = 0x0F;
 
+// The word of a 16-bit OUT to an index port: the index in the low byte, the data in the high.
+constexpr uint16_t IndexedValue(uint8_t index, uint8_t value) {
+  return static_cast<uint16_t>(value << 8 | index);
+}
 // A 16-bit OUT to an index port: index and data in one instruction.
 inline void OutIndexed(uint16_t index_port, uint8_t index, uint8_t value) {
-  pc::Out16(index_port, static_cast<uint16_t>(value << 8 | index));
+  pc::Out16(index_port, IndexedValue(index, value));
 }
 inline void SetMapMask(uint8_t mask) {
   OutIndexed(kSeqIndex, kSeqMapMask, mask);
 }
 inline void SetBitMask(uint8_t mask) {
   OutIndexed(kGcIndex, kGcBitMask, mask);
-}
-inline bool InVerticalRetrace() {
-  return (pc::In8(kInputStatus1) & kVerticalRetraceBit) != 0;
 }
 
 }  // namespace mx

@@ -9,14 +9,13 @@ using namespace mx;
 
 namespace {
 
+// Poll loops on input status 1 bit 3, as one bus call each.
 void WhileInRetrace() {
-  while (InVerticalRetrace()) {
-  }
+  pc::WaitInputStatus(kVerticalRetraceBit, 0);
 }
 
 void UntilRetrace() {
-  while (!InVerticalRetrace()) {
-  }
+  pc::WaitInputStatus(kVerticalRetraceBit, kVerticalRetraceBit);
 }
 
 // The CRTC latches the start address at the start of the vertical retrace, so it is

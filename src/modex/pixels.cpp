@@ -7,15 +7,17 @@
 
 using namespace mx;
 
+// The call, the address arithmetic and the plane mask shift (CPU work outside the bus
+// accesses), the map mask or read map as one OUT DX,AX, then the byte: one bus call for the
+// three.
 void MxPutPixel(uint16_t X, uint16_t Y, uint8_t Color) {
-  // The call, the address arithmetic and the plane mask shift, outside the bus accesses.
-  pc::Compute(pc::CpuWork::kPixelCall);
-  SetMapMask(static_cast<uint8_t>(1 << (X & 3)));
-  pc::VideoWrite8(MxPixelAddress(X, Y), Color);
+  pc::ComputeOut16VideoWrite8(pc::CpuWork::kPixelCall, kSeqIndex,
+                              IndexedValue(kSeqMapMask, static_cast<uint8_t>(1 << (X & 3))),
+                              MxPixelAddress(X, Y), Color);
 }
 
 uint8_t MxGetPixel(uint16_t X, uint16_t Y) {
-  pc::Compute(pc::CpuWork::kPixelCall);
-  OutIndexed(kGcIndex, kGcReadMap, static_cast<uint8_t>(X & 3));
-  return pc::VideoRead8(MxPixelAddress(X, Y));
+  return pc::ComputeOut16VideoRead8(pc::CpuWork::kPixelCall, kGcIndex,
+                                    IndexedValue(kGcReadMap, static_cast<uint8_t>(X & 3)),
+                                    MxPixelAddress(X, Y));
 }

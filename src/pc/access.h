@@ -20,6 +20,10 @@ inline void Out8(uint16_t port, uint8_t value) {
 inline void Out16(uint16_t port, uint16_t value) {
   CurrentMachine()->Out16(port, value);
 }
+// Polls input status 1 (3DAh) until (status & mask) == value, as that loop of In8 would.
+inline uint8_t WaitInputStatus(uint8_t mask, uint8_t value) {
+  return CurrentMachine()->WaitInputStatus(mask, value);
+}
 inline uint16_t In16(uint16_t port) {
   Machine* machine = CurrentMachine();
   const uint8_t low = machine->In8(port);
@@ -45,6 +49,31 @@ inline void VideoWrite16(uint16_t offset, uint16_t value) {
   machine->WriteMemory8(Linear(kVideoSegment, offset), static_cast<uint8_t>(value));
   machine->WriteMemory8(Linear(kVideoSegment, static_cast<uint16_t>(offset + 1)),
                         static_cast<uint8_t>(value >> 8));
+}
+// The accesses of a Mode-X pixel: the CPU work of the call, OUT DX,AX of value to port (the
+// plane's map mask or read map), then the byte at A000:offset written or read; the same
+// as Compute(work), Out16(port, value) and VideoWrite8 / VideoRead8 one after the other.
+inline void ComputeOut16VideoWrite8(CpuWork work, uint16_t port, uint16_t value, uint16_t offset,
+                                    uint8_t byte) {
+  CurrentMachine()->ComputeOut16Write8(work, port, value, Linear(kVideoSegment, offset), byte);
+}
+inline uint8_t ComputeOut16VideoRead8(CpuWork work, uint16_t port, uint16_t value,
+                                      uint16_t offset) {
+  return CurrentMachine()->ComputeOut16Read8(work, port, value, Linear(kVideoSegment, offset));
+}
+// Byte writes of values[0 .. count) to A000:offset, offset + 1, ... (the offset wraps at
+// 64 KB), skipping the zero values when skip_zero: the same as a VideoWrite8 for each
+// value written, in order.
+inline void VideoWriteRun(uint16_t offset, const uint8_t* values, uint32_t count, bool skip_zero) {
+  Machine* machine = CurrentMachine();
+  while (count > 0) {
+    const uint32_t room = 0x10000u - offset;
+    const uint32_t run = count < room ? count : room;
+    machine->WriteMemoryRun(Linear(kVideoSegment, offset), values, run, skip_zero);
+    offset = static_cast<uint16_t>(offset + run);
+    values += run;
+    count -= run;
+  }
 }
 // rep stosw at A000:offset.
 inline void VideoFill16(uint16_t offset, uint16_t value, uint32_t word_count) {

@@ -20,9 +20,6 @@ constexpr uint16_t kPortInputStatus1 = 0x3DA;
 constexpr bool IsVgaPort(uint16_t port) {
   return port >= 0x3B0 && port <= 0x3DF;
 }
-constexpr bool IsVideoMemory(uint32_t address) {
-  return address >= 0xA0000 && address <= 0xBFFFF;
-}
 
 }  // namespace
 
@@ -94,18 +91,21 @@ uint8_t Machine::In8Untraced(uint16_t port) {
   return value;
 }
 
-void Machine::Out8(uint16_t port, uint8_t value) {
-  if (port_trace_ != nullptr) [[unlikely]] {
-    port_trace_->push_back(PortAccess{port, value, true, now_ps_});
+uint8_t Machine::WaitInputStatus(uint8_t mask, uint8_t value) {
+  for (;;) {
+    // After a status read, with no interrupt waiting and nothing traced, the VGA follows the
+    // loop through every pair of reads that ends before the next due event.
+    if (last_was_status_read_ && !pending_delivery_ && port_trace_ == nullptr) {
+      const Vga::StatusPolls polls = vga_.FollowStatusPolls(now_ps_, last_status_value_, mask,
+                                                            value, cost_->vga_in_ps, next_due_ps_);
+      now_ps_ = polls.now_ps;
+      bus_access_count_ += polls.reads;
+      last_status_value_ = polls.status;
+      if (polls.matched) return polls.status;
+    }
+    const uint8_t status = In8(kPortInputStatus1);
+    if ((status & mask) == value) return status;
   }
-  last_was_status_read_ = false;
-  if (IsVgaPort(port)) [[likely]] {
-    vga_.Out(port, value);
-    Advance(cost_->vga_out8_ps);
-    return;
-  }
-  OutOther(port, value);
-  Advance(cost_->isa_out8_ps);
 }
 
 bool Machine::WriteCardMemoryInBulk(uint32_t address, const uint8_t* bytes, size_t count) {
@@ -181,17 +181,6 @@ void Machine::OutOther(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t Machine::ReadMemory8(uint32_t address) {
-  last_was_status_read_ = false;
-  if (!IsVideoMemory(address)) {
-    Advance(0);
-    return 0xFF;
-  }
-  const uint8_t value = vga_.ReadMemory(address);
-  Advance(cost_->video_read8_ps);
-  return value;
-}
-
 void Machine::FillMemory16(uint32_t address, uint16_t value, uint32_t count) {
   const uint8_t low = static_cast<uint8_t>(value);
   const uint8_t high = static_cast<uint8_t>(value >> 8);
@@ -216,10 +205,39 @@ uint32_t Machine::QuietCopyElements(uint32_t count, int64_t read_ps, int64_t wri
   if (t0 >= due_ps || t0 >= catch_up_ps) return 0;
   const int64_t element_ps = read_ps + write_ps;
   if (element_ps <= 0) return count;
+  // Most runs (a row of a rectangle or a bitmap) end well before the next event and the
+  // beam: all of them, found without dividing.
+  const int64_t all_ps = element_ps * count;
+  if (t0 + all_ps < due_ps && t0 + all_ps - write_ps < catch_up_ps) return count;
   const int64_t by_events = (due_ps - t0 - 1) / element_ps;
   const int64_t write_room = catch_up_ps - t0 - 1 - read_ps;
   const int64_t by_beam = write_room < 0 ? 0 : write_room / element_ps + 1;
   return static_cast<uint32_t>(std::min<int64_t>({count, by_events, by_beam}));
+}
+
+void Machine::WriteMemoryRun(uint32_t address, const uint8_t* values, uint32_t count,
+                             bool skip_zero) {
+  const int64_t write_ps = cost_->video_write8_ps;
+  const bool in_video_memory =
+      count > 0 && IsVideoMemory(address) && IsVideoMemory(address + count - 1);
+  uint32_t done = 0;
+  while (done < count) {
+    // Up to that many writes need no event, no interrupt and no beam catch-up: the same
+    // stores in the same order, the same time charged.
+    const uint32_t quiet = in_video_memory ? QuietCopyElements(count - done, 0, write_ps) : 0;
+    if (quiet > 0) {
+      uint32_t writes = 0;
+      done += vga_.StoreRun(address + done, values + done, count - done, skip_zero, quiet, writes);
+      if (writes > 0) {
+        last_was_status_read_ = false;
+        now_ps_ += write_ps * writes;
+        bus_access_count_ += writes;
+      }
+      continue;
+    }
+    if (!skip_zero || values[done] != 0) WriteMemory8(address + done, values[done]);
+    ++done;
+  }
 }
 
 void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {

@@ -74,7 +74,20 @@ class Machine {
 
   // The bus. Ports 0x3B0-0x3DF go to the VGA; A0000-BFFFF is the VGA's memory window.
   uint8_t In8(uint16_t port);
-  void Out8(uint16_t port, uint8_t value);
+  // Inline, like Out16: the map mask and DAC writes of the drawing loops.
+  void Out8(uint16_t port, uint8_t value) {
+    if (port_trace_ != nullptr) [[unlikely]] {
+      port_trace_->push_back(PortAccess{port, value, true, now_ps_});
+    }
+    last_was_status_read_ = false;
+    if (port >= 0x3B0 && port <= 0x3DF) [[likely]] {
+      vga_.Out(port, value);
+      Advance(cost_->vga_out8_ps);
+      return;
+    }
+    OutOther(port, value);
+    Advance(cost_->isa_out8_ps);
+  }
   // OUT DX,AX: the low byte to port, then the high byte to port + 1, one access.
   // Inline: the index/data pairs of the VGA are the demo's most frequent port writes.
   void Out16(uint16_t port, uint16_t value) {
@@ -87,7 +100,7 @@ class Machine {
     }
     last_was_status_read_ = false;
     // One instruction and one bus cycle: the low byte reaches port, the high byte port + 1.
-    if (port >= 0x3B0 && port < 0x3DF) [[likely]] {
+    if (IsVgaPortPair(port)) [[likely]] {
       vga_.OutPair(port, low, high);
       Advance(cost_->vga_out16_ps);
       return;
@@ -96,10 +109,31 @@ class Machine {
     OutOther(next, high);
     Advance(cost_->isa_out16_ps);
   }
-  uint8_t ReadMemory8(uint32_t address);
+  // Reads input status 1 (3DAh) until (status & mask) == value and returns the last status
+  // read: exactly the loop `do status = In8(0x3DA); while ((status & mask) != value);`, the
+  // same reads at the same times and costs, the same events and handlers on the way and the
+  // same port trace. Without a trace, the reads between two changes of the status that the
+  // loop only counts (a change of bits outside mask, and its idle skip) are charged as a
+  // pair each without going through the bus one by one.
+  uint8_t WaitInputStatus(uint8_t mask, uint8_t value);
+  uint8_t ReadMemory8(uint32_t address) {
+    last_was_status_read_ = false;
+    if (!IsVideoMemory(address)) {
+      Advance(0);
+      return 0xFF;
+    }
+    const uint8_t value = vga_.ReadMemory(address);
+    Advance(cost_->video_read8_ps);
+    return value;
+  }
   void WriteMemory8(uint32_t address, uint8_t value) {
     WriteMemory8Costing(address, value, cost_->video_write8_ps);
   }
+  // Byte writes of values[i] to address + i for i = 0 .. count - 1, in order, each one
+  // access exactly as WriteMemory8 would make it; with skip_zero a zero value is no write
+  // and no access (a transparent pixel). The writes before the next safe point with work to
+  // do go as one block.
+  void WriteMemoryRun(uint32_t address, const uint8_t* values, uint32_t count, bool skip_zero);
   // rep stosw over video memory: each element is one access at its own cost.
   void FillMemory16(uint32_t address, uint16_t value, uint32_t count);
   // rep movsb, forwards: each element is a read of source + i then a write of that byte to
@@ -119,6 +153,51 @@ class Machine {
     last_was_status_read_ = false;
     Advance(cost_->cpu_ps[static_cast<size_t>(work)] * count);
   }
+  // The accesses of a Mode-X pixel: one execution of work, OUT DX,AX of value to port (the
+  // plane's map mask or read map), then a byte write of video memory (or a read, which is
+  // returned). Exactly those three accesses in that order; when no event can come due
+  // within them, no interrupt waits and no trace is kept, the clock is checked once for
+  // the three instead of after each.
+  void ComputeOut16Write8(CpuWork work, uint16_t port, uint16_t value, uint32_t address,
+                          uint8_t byte) {
+    const int64_t compute_ps = cost_->cpu_ps[static_cast<size_t>(work)];
+    const int64_t out_ps = cost_->vga_out16_ps;
+    const int64_t write_ps = cost_->video_write8_ps;
+    if (IsQuiet(compute_ps + out_ps + write_ps) && IsVgaPortPair(port) && IsVideoMemory(address))
+        [[likely]] {
+      last_was_status_read_ = false;
+      now_ps_ += compute_ps;
+      vga_.OutPair(port, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));
+      now_ps_ += out_ps;
+      vga_.WriteMemory(address, byte);
+      now_ps_ += write_ps;
+      bus_access_count_ += 3;
+      return;
+    }
+    Compute(work);
+    Out16(port, value);
+    WriteMemory8(address, byte);
+  }
+  uint8_t ComputeOut16Read8(CpuWork work, uint16_t port, uint16_t value, uint32_t address) {
+    const int64_t compute_ps = cost_->cpu_ps[static_cast<size_t>(work)];
+    const int64_t out_ps = cost_->vga_out16_ps;
+    const int64_t read_ps = cost_->video_read8_ps;
+    if (IsQuiet(compute_ps + out_ps + read_ps) && IsVgaPortPair(port) && IsVideoMemory(address))
+        [[likely]] {
+      last_was_status_read_ = false;
+      now_ps_ += compute_ps;
+      vga_.OutPair(port, static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8));
+      now_ps_ += out_ps;
+      const uint8_t byte = vga_.ReadMemory(address);
+      now_ps_ += read_ps;
+      bus_access_count_ += 3;
+      return byte;
+    }
+    Compute(work);
+    Out16(port, value);
+    return ReadMemory8(address);
+  }
+
   // Busy delay: the clock runs for exactly duration_ps, events firing on the way.
   void Delay(int64_t duration_ps);
 
@@ -187,6 +266,16 @@ class Machine {
     uint8_t scan;
   };
 
+  // Accesses costing cost_ps in all, from now, that need no safe-point work: no event comes
+  // due by their end (so none by the end of any of them), no interrupt waits, no trace.
+  bool IsQuiet(int64_t cost_ps) const {
+    return now_ps_ + cost_ps < next_due_ps_ && !pending_delivery_ && port_trace_ == nullptr;
+  }
+  // The 16-bit port writes that Out16 sends to the VGA, and the video memory window.
+  static constexpr bool IsVgaPortPair(uint16_t port) { return port >= 0x3B0 && port < 0x3DF; }
+  static constexpr bool IsVideoMemory(uint32_t address) {
+    return address >= 0xA0000 && address <= 0xBFFFF;
+  }
   void Advance(int64_t cost_ps) {
     now_ps_ += cost_ps;
     ++bus_access_count_;
@@ -199,7 +288,7 @@ class Machine {
   // Inline with Compute: together with the port writes, the demo's most frequent accesses.
   void WriteMemory8Costing(uint32_t address, uint8_t value, int64_t cost_ps) {
     last_was_status_read_ = false;
-    if (address < 0xA0000 || address > 0xBFFFF) {
+    if (!IsVideoMemory(address)) {
       Advance(0);
       return;
     }
@@ -279,3 +368,6 @@ class ScopedCurrentMachine {
 };
 
 }  // namespace pc
+
+// The VGA's inline paths that need the machine's clock (the video memory write above).
+#include "pc/vga/beam.h"  // IWYU pragma: export

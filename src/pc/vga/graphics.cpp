@@ -20,22 +20,6 @@ constexpr uint8_t RotateRight(uint8_t value, int count) {
 
 }  // namespace
 
-void Vga::WriteGraphics(uint8_t value) {
-  // Nothing here changes the scanned picture; the derived write-path state follows.
-  gc_[gc_index_] = value;
-  // The read map is looked up on each read: nothing derives from it. It changes before
-  // every Mode-X pixel read.
-  if (gc_index_ == kGcReadMapSelect) return;
-  if (gc_index_ == kGcBitMask) {
-    // The bit mask changes around every latched copy and masked write: only its own word
-    // and the shortcuts that depend on it are redone.
-    bit_mask32_ = value * 0x01010101u;
-    UpdateWriteShortcuts();
-    return;
-  }
-  UpdateDecode();
-}
-
 uint32_t Vga::PipelineWrite(uint8_t value) const {
   const uint8_t rotate = gc_[kGcDataRotate] & 7;
   uint32_t data = 0;
@@ -71,21 +55,6 @@ uint32_t Vga::PipelineWrite(uint8_t value) const {
       break;
   }
   return (data & mask) | (latch_ & ~mask);
-}
-
-uint8_t Vga::PipelineRead(uint32_t offset) const {
-  if (gc_[kGcMode] & kGcModeReadCompare) {
-    // Read mode 1: a bit is 1 where every plane that matters equals its compare colour.
-    const uint32_t differs = (latch_ ^ color_compare32_) & color_care32_;
-    return static_cast<uint8_t>(~(differs | differs >> 8 | differs >> 16 | differs >> 24));
-  }
-  int plane = gc_[kGcReadMapSelect] & 3;
-  if (read_addressing_ == Addressing::kChain4) {
-    plane = static_cast<int>(offset & 3);
-  } else if (read_addressing_ == Addressing::kOddEven) {
-    plane = (plane & 2) | static_cast<int>(offset & 1);
-  }
-  return static_cast<uint8_t>(latch_ >> (plane * 8));
 }
 
 }  // namespace pc

@@ -61,22 +61,33 @@ void Vga::UpdateWriteShortcuts() {
   latch_write_ = (gc_[kGcMode] & 3) == 1 || gc_[kGcBitMask] == 0x00;
 }
 
-uint8_t Vga::ReadMemory(uint32_t address) {
+uint32_t Vga::StoreRun(uint32_t address, const uint8_t* values, uint32_t count, bool skip_zero,
+                       uint32_t max_writes, uint32_t& writes) {
   const uint32_t offset = address - window_base_;
-  if (offset >= window_size_) return 0xFF;
-  uint32_t planar = offset & 0xFFFF;
-  if (read_addressing_ == Addressing::kChain4) {
-    planar = offset & 0xFFFC;
-  } else if (read_addressing_ == Addressing::kOddEven) {
-    planar = offset & 0xFFFE;
+  uint32_t taken = 0;
+  uint32_t stored = 0;
+  if (write_addressing_ == Addressing::kPlanar && fast_write_ && offset < window_size_ &&
+      count <= window_size_ - offset) {
+    // The bitmap rows of Mode X: a plain store of each byte to the planes the map mask
+    // enables, with the mask and the planes held outside the loop.
+    uint32_t* planes = planes_->data();
+    const uint32_t mask = plane_mask32_;
+    for (; taken < count && stored < max_writes; ++taken) {
+      const uint8_t value = values[taken];
+      if (skip_zero && value == 0) continue;
+      uint32_t& cell = planes[(offset + taken) & 0xFFFF];
+      cell = (cell & ~mask) | (value * 0x01010101u & mask);
+      ++stored;
+    }
+  } else {
+    for (; taken < count && stored < max_writes; ++taken) {
+      if (skip_zero && values[taken] == 0) continue;
+      StoreMemory(address + taken, values[taken]);
+      ++stored;
+    }
   }
-  latch_ = (*planes_)[planar];
-  return PipelineRead(offset);
-}
-
-void Vga::WriteMemory(uint32_t address, uint8_t value) {
-  CatchUpIfDue();
-  StoreMemory(address, value);
+  writes = stored;
+  return taken;
 }
 
 void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
@@ -110,25 +121,6 @@ void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
     return;
   }
   for (uint32_t i = 0; i < count; ++i) StoreMemory(dest + i, ReadMemory(source + i));
-}
-
-void Vga::StoreMemory(uint32_t address, uint8_t value) {
-  const uint32_t offset = address - window_base_;
-  if (offset >= window_size_) return;
-  uint32_t planar = offset & 0xFFFF;
-  uint32_t mask = plane_mask32_;
-  if (write_addressing_ == Addressing::kChain4) {
-    // Address bits 1-0 pick the plane; the map mask still has to enable it.
-    planar = offset & 0xFFFC;
-    mask &= 0xFFu << ((offset & 3) * 8);
-  } else if (write_addressing_ == Addressing::kOddEven) {
-    // Even addresses reach planes 0 and 2, odd ones planes 1 and 3, at the even address.
-    planar = offset & 0xFFFE;
-    mask &= (offset & 1) ? 0xFF00FF00u : 0x00FF00FFu;
-  }
-  uint32_t& cell = (*planes_)[planar];
-  const uint32_t data = fast_write_ ? value * 0x01010101u : PipelineWrite(value);
-  cell = (cell & ~mask) | (data & mask);
 }
 
 }  // namespace pc

@@ -109,10 +109,20 @@ constexpr int kPlaneCount = 4;
 constexpr int kPlaneSize = 65536;
 // Bit n of a 4-bit value to a full byte in byte n of a word: a colour across the planes,
 // or a plane mask in the interleaved plane layout.
+// Copies of the four bits at shifts 0, 7, 14 and 21 never overlap, so the product carries
+// nothing and bit n lands on bit 8n; then each such bit fills its byte. It runs on every
+// map mask write, before nearly every Mode-X pixel.
 constexpr uint32_t ExpandPlanes(uint8_t bits) {
-  return ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
-         ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
+  return ((uint32_t{bits} & 0x0F) * 0x00204081u & 0x01010101u) * 0xFFu;
 }
+static_assert([] {
+  for (uint32_t bits = 0; bits < 256; ++bits) {
+    const uint32_t expected = ((bits & 1) ? 0x000000FFu : 0) | ((bits & 2) ? 0x0000FF00u : 0) |
+                              ((bits & 4) ? 0x00FF0000u : 0) | ((bits & 8) ? 0xFF000000u : 0);
+    if (ExpandPlanes(static_cast<uint8_t>(bits)) != expected) return false;
+  }
+  return true;
+}());
 
 // The widest scanline the registers can describe: 256 character clocks of 9 dots.
 constexpr int kMaxLinePixels = 256 * 9;

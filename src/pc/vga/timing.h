@@ -27,6 +27,8 @@ struct FrameTiming {
   int retrace_end_line = 414;  // first line after the retrace
   bool fallback = false;
 
+  bool operator==(const FrameTiming&) const = default;
+
   int dots_per_line() const { return chars_per_line * dots_per_char; }
   int display_dots() const { return display_chars * dots_per_char; }
   int64_t dots_per_frame() const { return int64_t{dots_per_line()} * lines_per_frame; }

@@ -97,7 +97,7 @@ uint8_t Vga::In(uint16_t port) {
   }
 }
 
-void Vga::Out(uint16_t port, uint8_t value) {
+void Vga::OutPort(uint16_t port, uint8_t value) {
   switch (port) {
     case kPortAttrIndexData:
       WriteAttribute(value);

@@ -41,13 +41,20 @@ class Vga {
 
   // Ports 0x3B0-0x3DF.
   uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  inline void Out(uint16_t port, uint8_t value);  // beam.h
   // OUT DX,AX: low to port, then high to port + 1; the sequencer's and graphics
   // controller's index/data pairs go straight to their data register.
-  void OutPair(uint16_t port, uint8_t low, uint8_t high);
+  inline void OutPair(uint16_t port, uint8_t low, uint8_t high);  // beam.h
   // Physical addresses A0000-BFFFF, decoded through GR6, misc bit 1, chain-4 and odd/even.
-  uint8_t ReadMemory(uint32_t address);
-  void WriteMemory(uint32_t address, uint8_t value);
+  inline uint8_t ReadMemory(uint32_t address);               // beam.h
+  inline void WriteMemory(uint32_t address, uint8_t value);  // beam.h
+  // Stores values[i] at address + i, in order, skipping zero values when skip_zero, until
+  // max_writes have been stored or count values taken; returns the values taken and sets
+  // writes. No beam catch-up: the machine calls it only for writes that all come before
+  // the beam reaches a line not yet drawn (catch_up_due_ps()). The run lies inside the
+  // window.
+  uint32_t StoreRun(uint32_t address, const uint8_t* values, uint32_t count, bool skip_zero,
+                    uint32_t max_writes, uint32_t& writes);
   // count reads of source + i, each followed by a write of the byte read to dest + i, in
   // that order, with no beam catch-up: the machine calls it only for elements whose writes
   // all come before the beam reaches a line not yet drawn (catch_up_due_ps()).
@@ -61,6 +68,22 @@ class Vga {
   // For idle skipping: the earliest time after now_ps at which input status 1 reads
   // differently.
   int64_t NextInputStatusChange(int64_t now_ps) const;
+  // For the machine's wait on input status 1 (Machine::WaitInputStatus): a loop reading 3DAh
+  // until (status & mask) == value, whose last read saw last_status and whose next read is
+  // at now_ps, each read costing read_ps. Follows the loop through whole pairs of reads of
+  // the idle-skipping bus, a read that skips to the next change of the status and the read
+  // after it that sees the new status, for as long as each pair ends before limit_ps (the
+  // machine's next due event) and reads exactly as the bus would: the status is the same at
+  // the skipping read, and the change holds for both reads after it. Stops after the pair
+  // whose second read matches. Nothing is followed when 3DAh is not input status 1.
+  struct StatusPolls {
+    int64_t now_ps = 0;    // when the next read would start: the first one not followed
+    uint64_t reads = 0;    // reads followed, two per change of the status
+    uint8_t status = 0;    // what the last read followed saw (last_status if none)
+    bool matched = false;  // the last read followed ends the loop
+  };
+  StatusPolls FollowStatusPolls(int64_t now_ps, uint8_t last_status, uint8_t mask, uint8_t value,
+                                int64_t read_ps, int64_t limit_ps);
 
   // Inspection, for tests and tools.
   uint8_t PlaneByte(int plane, uint16_t address) const;
@@ -114,16 +137,18 @@ class Vga {
   // vga.cpp: port dispatch.
   bool CrtcAt3Dx() const { return (misc_ & 0x01) != 0; }
   uint8_t InputStatus0() const;
-  // sequencer.cpp
-  void WriteSequencer(uint8_t value);
-  // graphics.cpp: the graphics controller and the write/read pipeline.
-  void WriteGraphics(uint8_t value);
+  // Every port write but the sequencer's data port, which Out handles inline.
+  void OutPort(uint16_t port, uint8_t value);
+  // beam.h: the sequencer's and graphics controller's data ports.
+  inline void WriteSequencer(uint8_t value);
+  inline void WriteGraphics(uint8_t value);
+  // graphics.cpp: the write/read pipeline.
   uint32_t PipelineWrite(uint8_t value) const;
-  uint8_t PipelineRead(uint32_t offset) const;
+  inline uint8_t PipelineRead(uint32_t offset) const;  // beam.h
   // memory.cpp: window decode and write-path state derived from the registers.
   void UpdateDecode();
   void UpdateWriteShortcuts();
-  void StoreMemory(uint32_t address, uint8_t value);
+  inline void StoreMemory(uint32_t address, uint8_t value);  // beam.h
   // crtc.cpp
   void WriteCrtc(uint8_t value);
   uint16_t CrtcStartAddress() const;
@@ -142,6 +167,21 @@ class Vga {
     int64_t until_ps = -1;  // empty
   };
   StatusWindow ComputeStatus(int64_t now_ps) const;
+  // The status offset_ps into the frame and the offset of its next change (INT64_MAX: none
+  // within the frame), the same for every frame of a timing.
+  struct OffsetStatus {
+    uint8_t status = 0;
+    int64_t next_change_ps = INT64_MAX;
+  };
+  OffsetStatus StatusAtOffset(int64_t offset_ps) const;
+  // Every change of input status 1 in a frame of the current timing, for following poll
+  // loops (FollowStatusPolls).
+  struct StatusChange {
+    int64_t offset_ps = 0;           // from the frame start
+    uint8_t status = 0;              // from here to the next entry's offset
+    uint32_t next_retrace_edge = 0;  // the next entry whose retrace bit differs (or the count)
+  };
+  void BuildStatusChanges();
   uint8_t InputStatus1(int64_t now_ps);
   // frame.cpp: the frame lifecycle, start-address latch and beam catch-up.
   void BeginFrame(int64_t start_ps, bool new_epoch);
@@ -209,6 +249,12 @@ class Vga {
   int64_t frame_end_ps_ = 0;
   uint64_t frame_number_ = 0;
   StatusWindow status_window_;
+  // The changes of input status 1 through a frame of status_changes_timing_.
+  std::vector<StatusChange> status_changes_;
+  vga::FrameTiming status_changes_timing_;
+  bool status_changes_built_ = false;
+  bool status_changes_regular_ = false;  // every entry changes the status
+  int64_t status_changes_min_span_ps_ = 0;
   vga::FrameGeometry geometry_;
   // The start address latch: what the next frame scans from.
   bool start_latched_ = false;
