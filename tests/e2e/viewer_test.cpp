@@ -148,6 +148,15 @@ TEST_F(ViewerWindowTest, TitleAndOnScreenDisplayShowWhereTheShowIs) {
   Start({"--from", "5"});
   WaitForTitle("5/14 WormPart", 30);
   ASSERT_FALSE(HasFailure());
+  // The display has no direct rendering: its GL would be Mesa's on the CPU, which the default
+  // filter has no use for, so no GL driver is loaded at all (it is most of a window's memory).
+  {
+    const std::string maps = ReadErrFile("/proc/" + std::to_string(pid_) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    for (const char* driver : {"_dri.so", "libLLVM", "libGLX_mesa"}) {
+      EXPECT_EQ(maps.find(driver), std::string::npos) << driver;
+    }
+  }
   ASSERT_TRUE(Keys("key p"));
   const std::string paused = WaitForTitle(" - paused", 10);
   ASSERT_FALSE(HasFailure());

@@ -208,7 +208,8 @@ void ComputeScaleTaps(int source, int target, Filter filter, std::vector<ScaleTa
 
 void ScaleWithTaps(const uint32_t* source, int source_width, const std::vector<ScaleTap>& columns,
                    const std::vector<ScaleTap>& rows, uint32_t* out, int out_pitch,
-                   std::vector<uint32_t>& row_a, std::vector<uint32_t>& row_b) {
+                   std::vector<uint32_t>& row_a, std::vector<uint32_t>& row_b,
+                   const std::vector<uint8_t>* changed_rows) {
   const size_t width = columns.size();
   row_a.resize(width);
   row_b.resize(width);
@@ -227,6 +228,7 @@ void ScaleWithTaps(const uint32_t* source, int source_width, const std::vector<S
   };
   for (size_t y = 0; y < rows.size(); ++y) {
     const ScaleTap tap = rows[y];
+    if (changed_rows != nullptr && !ShowsChangedRow(tap, *changed_rows)) continue;
     uint32_t* line = out + y * static_cast<size_t>(out_pitch);
     // Row index goes to whichever buffer already holds it (or the one not needed next).
     const bool in_b = held_b == tap.index;

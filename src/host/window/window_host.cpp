@@ -137,8 +137,11 @@ class WindowSession {
       if (overlay_on_ && (status_changed || redraw_)) DrawOverlayImage();
       if (frames_.Fetch()) {
         shown_ = &frames_.front();
-        // A repeated picture is not drawn again; a changed overlay is.
-        if (!video_.Show(*shown_) && overlay_on_ && status_changed) video_.Redraw(shown_);
+        // A repeated picture is not drawn again; a changed overlay is, and so is a window
+        // that asked to be (drawn whole: what it showed is gone).
+        if (!video_.Show(*shown_, redraw_) && (redraw_ || (overlay_on_ && status_changed))) {
+          video_.Redraw(shown_);
+        }
         redraw_ = false;
       } else if (redraw_ || (overlay_on_ && status_changed)) {
         video_.Redraw(shown_);
