@@ -161,6 +161,28 @@ TEST(DisplayLayout, ScaleWithTapsMatchesCoverage) {
   }
 }
 
+// Whole enlargements across (the default window's 320 to 960 among them) repeat each pixel,
+// for rows of any length (groups of four and what is left).
+TEST(DisplayLayout, WholeFactorsRepeatEachPixel) {
+  for (const int width : {1, 4, 7, 13}) {
+    std::vector<uint32_t> source(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) source[static_cast<size_t>(x)] = 0x010203u * (x + 1);
+    for (const int factor : {1, 2, 3, 4}) {
+      std::vector<ScaleTap> columns, rows;
+      ComputeScaleTaps(width, width * factor, Filter::kSharp, columns);
+      ComputeScaleTaps(1, 1, Filter::kSharp, rows);
+      std::vector<uint32_t> row_a, row_b;
+      std::vector<uint32_t> out(static_cast<size_t>(width * factor) + 1, 0xDEADBEEF);
+      ScaleWithTaps(source.data(), width, columns, rows, out.data(), width * factor, row_a, row_b);
+      for (int x = 0; x < width * factor; ++x) {
+        EXPECT_EQ(out[static_cast<size_t>(x)], source[static_cast<size_t>(x / factor)])
+            << width << " x" << factor << " at " << x;
+      }
+      EXPECT_EQ(out.back(), 0xDEADBEEFu);
+    }
+  }
+}
+
 // Drawing only the rows that changed over the previous picture gives the very picture a
 // whole draw gives, for frames that change at the top, the bottom, one row, scattered rows
 // and not at all, at sizes that mix rows (sharp, enlarging and shrinking) and that do not.

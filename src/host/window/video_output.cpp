@@ -268,7 +268,19 @@ bool VideoOutput::MarkChangedRows(const pc::Frame& frame) {
 }
 
 void VideoOutput::RememberShown(const pc::Frame& frame) {
-  const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+  const size_t width = static_cast<size_t>(frame.width);
+  const size_t count = width * static_cast<size_t>(frame.height);
+  if (frame.width == shown_width_ && frame.height == shown_height_ &&
+      shown_pixels_.size() == count && changed_rows_.size() == static_cast<size_t>(frame.height)) {
+    // The rows MarkChangedRows found unchanged are there already.
+    for (size_t y = 0; y < changed_rows_.size(); ++y) {
+      if (changed_rows_[y] != 0) {
+        std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y * width), width,
+                    shown_pixels_.begin() + static_cast<std::ptrdiff_t>(y * width));
+      }
+    }
+    return;
+  }
   shown_pixels_.resize(count);
   std::copy_n(frame.pixels.begin(), count, shown_pixels_.begin());
   shown_width_ = frame.width;
