@@ -186,8 +186,12 @@ TEST_F(ViewerWindowTest, TitleAndOnScreenDisplayShowWhereTheShowIs) {
   };
   testing_support::RgbImage before, after;
   ASSERT_TRUE(grab("before.png", before)) << "import (ImageMagick) failed";
-  ASSERT_TRUE(Keys("key F1 sleep 0.5"));
-  ASSERT_TRUE(grab("after.png", after));
+  ASSERT_TRUE(Keys("key F1"));
+  // Read back until the display is drawn (the window takes the key in its own time).
+  const auto shown_by = Clock::now() + std::chrono::seconds(10);
+  do {
+    ASSERT_TRUE(grab("after.png", after));
+  } while (count(after, 0x204878) <= 1000 && Clock::now() < shown_by);
   EXPECT_EQ(count(before, 0x204878), 0u);
   EXPECT_GT(count(after, 0x204878), 1000u);  // the playing row's band
   EXPECT_GT(count(after, 0xE0E0E0), 200u);   // text
@@ -237,10 +241,10 @@ TEST_F(ViewerWindowTest, PageKeysLandOnAPartsFirstFrameAsFromDoes) {
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(Keys("key F12"));
   const auto deadline = Clock::now() + std::chrono::seconds(10);
+  // The screenshot is written under another name and renamed when complete.
   while (!fs::exists(dir_ / "quirn-0001.png") && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   testing_support::RgbImage shot;
   ASSERT_TRUE(testing_support::ReadPng((dir_ / "quirn-0001.png").string(), shot));
   ASSERT_EQ(shot.width, 1600);

@@ -147,15 +147,11 @@ class WindowSession {
         video_.Redraw(shown_);
         redraw_ = false;
       }
-      // A seek asked for after the end brings the show back.
-      if (program_over_ && !machine_->finished()) program_over_ = false;
-      if (!program_over_ && machine_->finished()) {
-        // The last screen is published before finished is set: the next fetch shows it.
-        program_over_ = true;
-        exit_code_ = machine_->exit_code();
-      }
+      NoteProgramEnd();
     }
     machine_->Stop();
+    // Stopped, the thread has written the ended program's files and set its exit code.
+    if (program_over_) exit_code_ = machine_->exit_code();
     audio_.Close();
     return exit_code_;
   }
@@ -191,6 +187,14 @@ class WindowSession {
     audio.latency = latency;
     audio.low_pass = GusFilterForListening(options_);
     return audio;
+  }
+
+  // Whether the program has ended, looked at in the loop and again as each key arrives, so
+  // that a key pressed on the end screen closes the window however soon it comes.
+  void NoteProgramEnd() {
+    // The last screen is published before ended is set: the next fetch shows it. A seek
+    // asked for after the end brings the show back.
+    program_over_ = machine_->ended();
   }
 
   void UpdateTitle() {
@@ -296,6 +300,7 @@ class WindowSession {
         }
         break;
       case SDL_KEYDOWN:
+        NoteProgramEnd();
         OnKeyDown(event.key);
         break;
       case SDL_KEYUP:
