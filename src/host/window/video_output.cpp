@@ -248,19 +248,22 @@ void VideoOutput::DrawOnSurface(bool only_changed) {
                                static_cast<int>(changed_bands_.size()));
 }
 
-bool VideoOutput::MarkChangedRows(const pc::Frame& frame) {
+bool VideoOutput::MarkChangedRows(const pc::Frame& frame, bool remember) {
   const size_t height = static_cast<size_t>(frame.height);
   changed_rows_.assign(height, 1);
   if (frame.width != shown_width_ || frame.height != shown_height_ || shown_pixels_.empty() ||
       frame.pixels.size() < shown_pixels_.size()) {
+    if (remember) RememberShown(frame);
     return true;
   }
   const size_t width = static_cast<size_t>(frame.width);
   bool any = false;
   for (size_t y = 0; y < height; ++y) {
-    const bool changed =
-        std::memcmp(frame.pixels.data() + y * width, shown_pixels_.data() + y * width,
-                    width * sizeof(uint32_t)) != 0;
+    const uint32_t* row = frame.pixels.data() + y * width;
+    uint32_t* shown = shown_pixels_.data() + y * width;
+    const bool changed = std::memcmp(row, shown, width * sizeof(uint32_t)) != 0;
+    // Copied while the row is still in the cache from the comparison.
+    if (changed && remember) std::copy_n(row, width, shown);
     changed_rows_[y] = changed ? 1 : 0;
     any = any || changed;
   }
@@ -293,13 +296,12 @@ bool VideoOutput::Show(const pc::Frame& frame, bool whole) {
     return false;
   }
   // A repeated picture costs no drawing.
-  if (!MarkChangedRows(frame)) return false;
+  if (!MarkChangedRows(frame, !uses_gl_)) return false;
   if (uses_gl_) {
     if (!presenter_.Upload(frame)) return false;
     RememberShown(frame);
     DrawGl();
   } else {
-    RememberShown(frame);
     DrawOnSurface(!whole);
   }
   return true;

@@ -62,8 +62,8 @@ class VideoOutput {
   // changed since need drawing (when nothing else about the surface changed).
   void DrawOnSurface(bool only_changed = false);
   // Marks the rows of frame that differ from the shown picture (all of them when its size
-  // differs); false when none do.
-  bool MarkChangedRows(const pc::Frame& frame);
+  // differs); false when none do. remember: frame becomes the shown picture too.
+  bool MarkChangedRows(const pc::Frame& frame, bool remember);
   void RememberShown(const pc::Frame& frame);
   DisplayLayout LayoutFor(int output_width, int output_height, int frame_width,
                           int frame_height) const;

@@ -11,7 +11,10 @@
 #include "host/window/library_allocations.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,9 +39,10 @@ namespace host {
 namespace {
 
 // How long the main loop waits for an event before it looks at the machine again. A new
-// frame wakes it at once (an event of our own), so this only bounds how late it notices
-// the end of the program or a stop signal.
-constexpr int kEventWaitMs = 10;
+// frame wakes it at once (an event of our own), and so does the last screen; this only
+// bounds how late it notices a stop signal, or a status with no frame (paused, seeking),
+// and each wake-up without cause costs a round of X calls.
+constexpr int kEventWaitMs = 50;
 
 KeyModifiers ModifiersOf(Uint16 mod) {
   KeyModifiers modifiers;
@@ -109,7 +113,16 @@ class QuietStderr {
 class WindowSession {
  public:
   WindowSession(const Options& options, const std::filesystem::path& executable)
-      : options_(options), executable_(executable), frame_event_(SDL_RegisterEvents(1)) {}
+      : options_(options),
+        executable_(executable),
+        frame_event_(SDL_RegisterEvents(1)),
+        wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~WindowSession() {
+    machine_.reset();  // its thread writes to wake_fd_
+    if (wake_fd_ >= 0) close(wake_fd_);
+  }
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
 
   int Run() {
     std::string error;
@@ -118,6 +131,7 @@ class WindowSession {
       return 1;
     }
     std::optional<DeviceAudio> audio = OpenAudio();
+    display_fd_ = DisplayConnection();
     machine_ =
         std::make_unique<MachineThread>(options_, executable_, frames_, keys_, audio, &status_);
     machine_->Start([this] { WakeForFrame(); });
@@ -128,7 +142,10 @@ class WindowSession {
         break;
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
+      if (display_fd_ >= 0) {
+        WaitForWork();
+        while (!quit_ && SDL_PollEvent(&event) != 0) Handle(event);
+      } else if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
         Handle(event);
         while (!quit_ && SDL_PollEvent(&event) != 0) Handle(event);
       }
@@ -252,8 +269,46 @@ class WindowSession {
     redraw_ = true;
   }
 
-  // On the machine thread: one wake-up event at a time, however many frames come.
+  // The X connection's descriptor, when the window is on X11 and the machine thread can
+  // wake the main loop without it (-1: SDL's own wait, woken by an event of ours).
+  int DisplayConnection() const {
+    if (wake_fd_ < 0) return -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(video_.window(), &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+      return -1;
+    }
+    return XConnectionNumber(info.info.x11.display);
+  }
+
+  // Waits until the display has input for us, the machine thread has a frame, or
+  // kEventWaitMs are up. SDL's own wait is woken from another thread by an event sent
+  // through the X server: a round trip through it for each frame, on both threads. Here
+  // the machine thread writes an eventfd instead. What SDL has already read from the
+  // connection (during a draw's XSync, say) is not on the descriptor, so it is pumped
+  // first: nothing else reads the connection meanwhile.
+  void WaitForWork() {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (poll(fds, 2, kEventWaitMs) > 0 && (fds[1].revents & POLLIN) != 0) {
+      uint64_t count = 0;
+      // Cleared before the frame is fetched, so that a frame published after the fetch
+      // wakes the next wait.
+      if (read(wake_fd_, &count, sizeof count) < 0) count = 0;
+      wake_pending_.store(false);
+    }
+  }
+
+  // On the machine thread: one wake-up at a time, however many frames come.
   void WakeForFrame() {
+    if (display_fd_ >= 0) {
+      if (wake_pending_.exchange(true)) return;
+      const uint64_t one = 1;
+      if (write(wake_fd_, &one, sizeof one) < 0) wake_pending_.store(false);
+      return;
+    }
     if (frame_event_ == static_cast<Uint32>(-1) || wake_pending_.exchange(true)) return;
     SDL_Event event{};
     event.type = frame_event_;
@@ -387,6 +442,8 @@ class WindowSession {
   AudioOutput audio_;  // after audio_ring_, so the device closes before the ring goes
   Screenshots screenshots_;
   const Uint32 frame_event_;  // (Uint32)-1 when SDL had no event type left
+  const int wake_fd_;         // the machine thread's wake-up on X11 (-1: none)
+  int display_fd_ = -1;       // set before the machine thread starts
   std::atomic<bool> wake_pending_{false};
   const pc::Frame* shown_ = nullptr;
   const int part_count_ = static_cast<int>(PartSequence().size());
