@@ -14,7 +14,6 @@
 #include <SDL_syswm.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,13 +112,14 @@ class QuietStderr {
 class WindowSession {
  public:
   WindowSession(const Options& options, const std::filesystem::path& executable)
-      : options_(options),
-        executable_(executable),
-        frame_event_(SDL_RegisterEvents(1)),
-        wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+      : options_(options), executable_(executable), frame_event_(SDL_RegisterEvents(1)) {
+    if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+  }
   ~WindowSession() {
-    machine_.reset();  // its thread writes to wake_fd_
-    if (wake_fd_ >= 0) close(wake_fd_);
+    machine_.reset();  // its thread writes to the pipe
+    for (const int fd : wake_pipe_) {
+      if (fd >= 0) close(fd);
+    }
   }
   WindowSession(const WindowSession&) = delete;
   WindowSession& operator=(const WindowSession&) = delete;
@@ -272,7 +272,7 @@ class WindowSession {
   // The X connection's descriptor, when the window is on X11 and the machine thread can
   // wake the main loop without it (-1: SDL's own wait, woken by an event of ours).
   int DisplayConnection() const {
-    if (wake_fd_ < 0) return -1;
+    if (wake_pipe_[0] < 0) return -1;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(video_.window(), &info) != SDL_TRUE ||
@@ -285,18 +285,20 @@ class WindowSession {
   // Waits until the display has input for us, the machine thread has a frame, or
   // kEventWaitMs are up. SDL's own wait is woken from another thread by an event sent
   // through the X server: a round trip through it for each frame, on both threads. Here
-  // the machine thread writes an eventfd instead. What SDL has already read from the
-  // connection (during a draw's XSync, say) is not on the descriptor, so it is pumped
-  // first: nothing else reads the connection meanwhile.
+  // the machine thread writes a byte to a pipe instead (a pipe's reader is woken as one
+  // about to be handed the processor, as by a socket, not left waiting for a tick). What SDL has
+  // already read from the connection (during a draw's XSync, say) is not on the descriptor, so it
+  // is pumped first: nothing else reads the connection meanwhile.
   void WaitForWork() {
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
-    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
     if (poll(fds, 2, kEventWaitMs) > 0 && (fds[1].revents & POLLIN) != 0) {
-      uint64_t count = 0;
+      char bytes[16];
       // Cleared before the frame is fetched, so that a frame published after the fetch
       // wakes the next wait.
-      if (read(wake_fd_, &count, sizeof count) < 0) count = 0;
+      while (read(wake_pipe_[0], bytes, sizeof bytes) > 0) {
+      }
       wake_pending_.store(false);
     }
   }
@@ -305,8 +307,8 @@ class WindowSession {
   void WakeForFrame() {
     if (display_fd_ >= 0) {
       if (wake_pending_.exchange(true)) return;
-      const uint64_t one = 1;
-      if (write(wake_fd_, &one, sizeof one) < 0) wake_pending_.store(false);
+      const char one = 1;
+      if (write(wake_pipe_[1], &one, 1) < 0) wake_pending_.store(false);
       return;
     }
     if (frame_event_ == static_cast<Uint32>(-1) || wake_pending_.exchange(true)) return;
@@ -441,9 +443,9 @@ class WindowSession {
   VideoOutput video_;
   AudioOutput audio_;  // after audio_ring_, so the device closes before the ring goes
   Screenshots screenshots_;
-  const Uint32 frame_event_;  // (Uint32)-1 when SDL had no event type left
-  const int wake_fd_;         // the machine thread's wake-up on X11 (-1: none)
-  int display_fd_ = -1;       // set before the machine thread starts
+  const Uint32 frame_event_;     // (Uint32)-1 when SDL had no event type left
+  int wake_pipe_[2] = {-1, -1};  // the machine thread's wake-up on X11 (-1: none)
+  int display_fd_ = -1;          // set before the machine thread starts
   std::atomic<bool> wake_pending_{false};
   const pc::Frame* shown_ = nullptr;
   const int part_count_ = static_cast<int>(PartSequence().size());
