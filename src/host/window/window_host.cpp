@@ -38,9 +38,9 @@ namespace host {
 namespace {
 
 // How long the main loop waits for an event before it looks at the machine again. A new
-// frame wakes it at once (an event of our own), and so does the last screen; this only
-// bounds how late it notices a stop signal, or a status with no frame (paused, seeking),
-// and each wake-up without cause costs a round of X calls.
+// frame wakes it at once (a byte on a pipe, or an event of our own), and so does the last
+// screen; this only bounds how late it notices a stop signal, or a status with no frame
+// (paused, seeking), and each wake-up without cause costs a round of X calls.
 constexpr int kEventWaitMs = 50;
 
 KeyModifiers ModifiersOf(Uint16 mod) {
@@ -285,10 +285,10 @@ class WindowSession {
   // Waits until the display has input for us, the machine thread has a frame, or
   // kEventWaitMs are up. SDL's own wait is woken from another thread by an event sent
   // through the X server: a round trip through it for each frame, on both threads. Here
-  // the machine thread writes a byte to a pipe instead (a pipe's reader is woken as one
-  // about to be handed the processor, as by a socket, not left waiting for a tick). What SDL has
-  // already read from the connection (during a draw's XSync, say) is not on the descriptor, so it
-  // is pumped first: nothing else reads the connection meanwhile.
+  // the machine thread writes a byte to a pipe instead (whose reader, as a socket's, is
+  // woken to run at once; an eventfd's reader was often left for the scheduler's next
+  // tick). What SDL has already read from the connection (during a draw's XSync, say) is
+  // not on the descriptor, so it is pumped first: nothing else reads the connection.
   void WaitForWork() {
     SDL_PumpEvents();
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
