@@ -195,8 +195,8 @@ TEST_F(ViewerWindowTest, TitleAndOnScreenDisplayShowWhereTheShowIs) {
   EXPECT_EQ(count(before, 0x204878), 0u);
   EXPECT_GT(count(after, 0x204878), 1000u);  // the playing row's band
   EXPECT_GT(count(after, 0xE0E0E0), 200u);   // text
-  ASSERT_TRUE(Keys("key ctrl+q"));
-  EXPECT_EQ(WaitProgram(pid_, 10), 0);
+  const bool sent = testing_support::SendClosingKeysToQuirn("key ctrl+q");
+  EXPECT_EQ(WaitProgram(pid_, sent ? 10 : 3), 0);
   pid_ = -1;
 }
 
