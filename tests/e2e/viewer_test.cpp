@@ -148,6 +148,15 @@ TEST_F(ViewerWindowTest, TitleAndOnScreenDisplayShowWhereTheShowIs) {
   Start({"--from", "5"});
   WaitForTitle("5/14 WormPart", 30);
   ASSERT_FALSE(HasFailure());
+  // The display has no direct rendering: its GL would be Mesa's on the CPU, which the default
+  // filter has no use for, so no GL driver is loaded at all (it is most of a window's memory).
+  {
+    const std::string maps = ReadErrFile("/proc/" + std::to_string(pid_) + "/maps");
+    ASSERT_FALSE(maps.empty());
+    for (const char* driver : {"_dri.so", "libLLVM", "libGLX_mesa"}) {
+      EXPECT_EQ(maps.find(driver), std::string::npos) << driver;
+    }
+  }
   ASSERT_TRUE(Keys("key p"));
   const std::string paused = WaitForTitle(" - paused", 10);
   ASSERT_FALSE(HasFailure());
@@ -177,13 +186,17 @@ TEST_F(ViewerWindowTest, TitleAndOnScreenDisplayShowWhereTheShowIs) {
   };
   testing_support::RgbImage before, after;
   ASSERT_TRUE(grab("before.png", before)) << "import (ImageMagick) failed";
-  ASSERT_TRUE(Keys("key F1 sleep 0.5"));
-  ASSERT_TRUE(grab("after.png", after));
+  ASSERT_TRUE(Keys("key F1"));
+  // Read back until the display is drawn (the window takes the key in its own time).
+  const auto shown_by = Clock::now() + std::chrono::seconds(10);
+  do {
+    ASSERT_TRUE(grab("after.png", after));
+  } while (count(after, 0x204878) <= 1000 && Clock::now() < shown_by);
   EXPECT_EQ(count(before, 0x204878), 0u);
   EXPECT_GT(count(after, 0x204878), 1000u);  // the playing row's band
   EXPECT_GT(count(after, 0xE0E0E0), 200u);   // text
-  ASSERT_TRUE(Keys("key ctrl+q"));
-  EXPECT_EQ(WaitProgram(pid_, 10), 0);
+  const bool sent = testing_support::SendClosingKeysToQuirn("key ctrl+q");
+  EXPECT_EQ(WaitProgram(pid_, sent ? 10 : 3), 0);
   pid_ = -1;
 }
 
@@ -228,10 +241,10 @@ TEST_F(ViewerWindowTest, PageKeysLandOnAPartsFirstFrameAsFromDoes) {
   ASSERT_FALSE(HasFailure());
   ASSERT_TRUE(Keys("key F12"));
   const auto deadline = Clock::now() + std::chrono::seconds(10);
+  // The screenshot is written under another name and renamed when complete.
   while (!fs::exists(dir_ / "quirn-0001.png") && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   testing_support::RgbImage shot;
   ASSERT_TRUE(testing_support::ReadPng((dir_ / "quirn-0001.png").string(), shot));
   ASSERT_EQ(shot.width, 1600);

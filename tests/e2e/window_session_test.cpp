@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -67,17 +68,31 @@ class WindowSessionTest : public ::testing::Test {
     return WaitProgram(pid, sent ? 20 : 3);
   }
 
+  // Waits until quirn has written at least count lines to its stderr; false at once if it
+  // ended, or after timeout_s.
+  bool WaitForErrLines(pid_t pid, size_t count, int timeout_s) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    for (;;) {
+      const std::string err = ReadErrFile(dir_ / "err.txt");
+      if (static_cast<size_t>(std::count(err.begin(), err.end(), '\n')) >= count) return true;
+      if (Ended(pid) || std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  // Whether the child has exited; it is looked at, not reaped (WaitProgram does that).
+  static bool Ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == pid;
+  }
+
   // Waits for the show's end: the timeline is written when the machine has stopped. False
   // at once if the program ended without writing it.
   bool WaitForTimeline(pid_t pid, int timeout_s) const {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     while (!fs::exists(dir_ / "t.json")) {
-      siginfo_t info{};
-      // WNOWAIT: the child is looked at, not reaped (WaitProgram does that).
-      if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-          info.si_pid == pid) {
-        return fs::exists(dir_ / "t.json");
-      }
+      if (Ended(pid)) return fs::exists(dir_ / "t.json");
       if (std::chrono::steady_clock::now() > deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -100,9 +115,13 @@ TEST_F(WindowSessionTest, HostKeysSaveScreenshotsAndSteerTheMachineButNeverReach
   std::ofstream(dir_ / "quirn-0001.png") << "not ours";
   // The worm part polls the keyboard: a key that reached the demo would end it at once.
   const pid_t pid = Start("dummy", {"--from", "5", "--until", "44", "--timeline", "t.json"});
-  // The first picture comes once the seek is done: F12 until it is saved.
-  for (int i = 0; i < 100 && !fs::exists(dir_ / "quirn-0002.png"); ++i) {
-    ASSERT_TRUE(Keys("key F12 sleep 0.2"));
+  // The first picture comes once the seek is done: F12 until one is saved. Each press is
+  // answered with one line (no picture yet, or saved once written) before the next is sent,
+  // so that no second screenshot is on its way when the first lands.
+  for (size_t answered = 0; ReadErrFile(dir_ / "err.txt").find("saved") == std::string::npos;) {
+    ASSERT_LT(answered, 100u) << ReadErrFile(dir_ / "err.txt");
+    ASSERT_TRUE(Keys("key F12"));
+    ASSERT_TRUE(WaitForErrLines(pid, ++answered, 30)) << ReadErrFile(dir_ / "err.txt");
   }
   ASSERT_TRUE(Keys("key Pause sleep 0.3 key Pause F12 keydown Tab sleep 0.5 keyup Tab"));
   ASSERT_TRUE(WaitForTimeline(pid, 30));

@@ -161,6 +161,74 @@ TEST(DisplayLayout, ScaleWithTapsMatchesCoverage) {
   }
 }
 
+// Whole enlargements across (the default window's 320 to 960 among them) repeat each pixel,
+// for rows of any length (groups of four and what is left).
+TEST(DisplayLayout, WholeFactorsRepeatEachPixel) {
+  for (const int width : {1, 4, 7, 13}) {
+    std::vector<uint32_t> source(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) source[static_cast<size_t>(x)] = 0x010203u * (x + 1);
+    for (const int factor : {1, 2, 3, 4}) {
+      std::vector<ScaleTap> columns, rows;
+      ComputeScaleTaps(width, width * factor, Filter::kSharp, columns);
+      ComputeScaleTaps(1, 1, Filter::kSharp, rows);
+      std::vector<uint32_t> row_a, row_b;
+      std::vector<uint32_t> out(static_cast<size_t>(width * factor) + 1, 0xDEADBEEF);
+      ScaleWithTaps(source.data(), width, columns, rows, out.data(), width * factor, row_a, row_b);
+      for (int x = 0; x < width * factor; ++x) {
+        EXPECT_EQ(out[static_cast<size_t>(x)], source[static_cast<size_t>(x / factor)])
+            << width << " x" << factor << " at " << x;
+      }
+      EXPECT_EQ(out.back(), 0xDEADBEEFu);
+    }
+  }
+}
+
+// Drawing only the rows that changed over the previous picture gives the very picture a
+// whole draw gives, for frames that change at the top, the bottom, one row, scattered rows
+// and not at all, at sizes that mix rows (sharp, enlarging and shrinking) and that do not.
+TEST(DisplayLayout, ChangedRowsOverThePreviousPictureGiveTheWholePicture) {
+  struct Case {
+    const char* what;
+    int width, height, out_width, out_height;
+    Filter filter;
+  };
+  const Case kCases[] = {
+      {"320x200 in the default 960x720", 320, 200, 960, 720, Filter::kSharp},
+      {"double-scanned, 3.6 rows a row", 320, 400, 960, 720, Filter::kSharp},
+      {"shrunk", 320, 200, 200, 150, Filter::kSharp},
+      {"nearest", 360, 240, 1000, 700, Filter::kNearest},
+  };
+  for (const Case& c : kCases) {
+    const size_t count = static_cast<size_t>(c.width) * c.height;
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<uint32_t> before(count);
+    for (uint32_t& pixel : before) pixel = next() >> 8;
+    // Row sets that change: each an interval or a scatter.
+    const std::vector<std::vector<int>> kChanges = {
+        {0}, {c.height - 1}, {c.height / 2}, {1, 7, 8, 9, c.height - 2}, {}};
+    std::vector<ScaleTap> columns, rows;
+    ComputeScaleTaps(c.width, c.out_width, c.filter, columns);
+    ComputeScaleTaps(c.height, c.out_height, c.filter, rows);
+    std::vector<uint32_t> row_a, row_b;
+    std::vector<uint32_t> drawn(static_cast<size_t>(c.out_width) * c.out_height);
+    ScaleWithTaps(before.data(), c.width, columns, rows, drawn.data(), c.out_width, row_a, row_b);
+    std::vector<uint32_t> frame = before;
+    for (const std::vector<int>& changed : kChanges) {
+      std::vector<uint8_t> flags(static_cast<size_t>(c.height), 0);
+      for (const int y : changed) {
+        flags[static_cast<size_t>(y)] = 1;
+        for (int x = 0; x < c.width; ++x) frame[static_cast<size_t>(y) * c.width + x] = next() >> 8;
+      }
+      ScaleWithTaps(frame.data(), c.width, columns, rows, drawn.data(), c.out_width, row_a, row_b,
+                    &flags);
+      std::vector<uint32_t> whole(drawn.size(), 0xDEADBEEF);
+      ScaleWithTaps(frame.data(), c.width, columns, rows, whole.data(), c.out_width, row_a, row_b);
+      ASSERT_EQ(drawn, whole) << c.what << ", " << changed.size() << " rows changed";
+    }
+  }
+}
+
 TEST(DisplayLayout, CrtScanlines) {
   struct Case {
     int frame_width, frame_height, picture_height;

@@ -81,6 +81,25 @@ TEST_F(WindowLinkTest, FramesAreCopiedOutWholeAndAnnounced) {
   EXPECT_EQ(announced, 1);
 }
 
+// The title names the part being shown: no status goes out before the window has the run's
+// first picture (after a seek the picture before stays meanwhile), one each boundary after.
+TEST_F(WindowLinkTest, TheStatusFollowsTheFirstPicture) {
+  StatusBuffer status;
+  link_.PublishStatus(&status);
+  link_.OnFrameBoundary(0);
+  link_.OnFrameBoundary(14 * pc::kPsPerMs);
+  EXPECT_FALSE(status.Fetch());
+  pc::Frame frame;
+  frame.width = 1;
+  frame.height = 1;
+  frame.pixels = {7};
+  link_.OnFrame(frame);
+  link_.OnFrameBoundary(28 * pc::kPsPerMs);
+  EXPECT_TRUE(status.Fetch());
+  link_.OnFrameBoundary(42 * pc::kPsPerMs);  // no new picture: the status goes on
+  EXPECT_TRUE(status.Fetch());
+}
+
 TEST_F(WindowLinkTest, StopAsksTheMachineToEndTheProgramAtTheBoundary) {
   controls_.RequestStop();
   keys_.Push(PcKey{'q', 0x10});

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../support/virtual_display.h"
 
@@ -121,6 +122,36 @@ TEST_F(VideoOutputTest, CpuPictureWithBars) {
   EXPECT_EQ(at(320, 200), kColour);
   EXPECT_EQ(at(639, 377), kColour);
   EXPECT_EQ(at(639, 378), 0u);
+}
+
+// A frame that changes some rows is drawn by those rows alone over the picture before it:
+// the window surface then holds what drawing it whole gives.
+TEST_F(VideoOutputTest, ChangedRowsLeaveTheWholePicture) {
+  Options options;
+  options.scale = 3;  // 960x720: 320x200 frames mix rows, 320x400 ones too
+  VideoOutput video;
+  std::string error;
+  ASSERT_TRUE(video.Open(options, error)) << error;
+  ASSERT_FALSE(video.uses_gl());
+  auto surface_pixels = [&] {
+    SDL_Surface* surface = SDL_GetWindowSurface(video.window());
+    const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+    return std::vector<uint32_t>(pixels, pixels + surface->h * surface->pitch / 4);
+  };
+  for (const int height : {200, 400}) {
+    pc::Frame frame = Flat(320, height);
+    uint32_t seed = 7;
+    for (uint32_t& pixel : frame.pixels) pixel = (seed = seed * 1664525u + 1013904223u) >> 8;
+    ASSERT_TRUE(video.Show(frame));
+    for (const int row : {0, height / 3, height - 1}) {
+      for (int x = 0; x < 320; ++x) frame.pixels[static_cast<size_t>(row) * 320 + x] ^= 0x808080;
+      ASSERT_TRUE(video.Show(frame)) << row;
+    }
+    EXPECT_FALSE(video.Show(frame));  // unchanged
+    const std::vector<uint32_t> partial = surface_pixels();
+    video.Redraw(&frame);
+    EXPECT_EQ(partial, surface_pixels()) << height;
+  }
 }
 
 TEST_F(VideoOutputTest, WithoutOpenGlCrtIsOffWithOneLine) {

@@ -22,7 +22,10 @@ class VirtualDisplay {
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 
-  // Starts the server (1280x1024, 24-bit, GLX through Mesa) and sets DISPLAY.
+  // Starts the server (1280x1024, 24-bit, GLX through Mesa) and sets DISPLAY. It never
+  // resets: by default an X server resets when its last client leaves, and a client that
+  // connects meanwhile (quirn starting while a test's xdotool has just looked for its
+  // window) is turned away, so SDL finds no X11 display.
   bool Start() {
     if (pid_ > 0) return true;
     int fds[2];
@@ -36,7 +39,7 @@ class VirtualDisplay {
       freopen("/dev/null", "w", stderr);
       freopen("/dev/null", "w", stdout);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", "+extension", "GLX", static_cast<char*>(nullptr));
+             "tcp", "-noreset", "+extension", "GLX", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -81,6 +84,17 @@ inline bool SendKeysToQuirn(const std::string& keys) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   return false;
+}
+
+// Sends keys that close quirn's window, once: xdotool may report the window gone under it
+// as the key lands, and a second try would find no window, so its status alone does not
+// decide. True when it reported success; the caller waits for the program to end either way
+// (briefly when this is false).
+inline bool SendClosingKeysToQuirn(const std::string& keys) {
+  const std::string command =
+      "timeout 20 xdotool search --sync --onlyvisible --class quirn windowfocus --sync " + keys +
+      " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
 }
 
 }  // namespace testing_support

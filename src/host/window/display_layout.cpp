@@ -38,11 +38,23 @@ uint32_t Mix(uint32_t a, uint32_t b, uint32_t w) {
   return Gather(mixed & 0x000000FF00FF00FFull);
 }
 
+#if defined(__SSE2__)
+// Words up to the next 16-byte boundary of out (at most count): streaming stores want it.
+size_t UnalignedHead(const uint32_t* out, size_t count) {
+  const size_t misaligned = (reinterpret_cast<uintptr_t>(out) & 15u) / sizeof(uint32_t);
+  return std::min(count, misaligned == 0 ? 0 : 4 - misaligned);
+}
+#endif
+
 // Two whole rows mixed by one weight: most of a sharp picture's mixing. Four pixels at a
 // time as 16-bit lanes where SSE2 is there (every x86-64), with the same arithmetic as Mix.
+// The window's rows are written with streaming stores: they are read next by the display,
+// not by us, and a picture is larger than the caches, so reading each line in before
+// overwriting it would only double the memory traffic (see ScaleWithTaps's fence).
 void MixRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, size_t count) {
   size_t x = 0;
 #if defined(__SSE2__)
+  for (const size_t head = UnalignedHead(out, count); x < head; ++x) out[x] = Mix(a[x], b[x], w);
   const __m128i weight_b = _mm_set1_epi16(static_cast<short>(w));
   const __m128i weight_a = _mm_set1_epi16(static_cast<short>(256 - w));
   const __m128i zero = _mm_setzero_si128();
@@ -57,17 +69,53 @@ void MixRows(const uint32_t* a, const uint32_t* b, uint32_t w, uint32_t* out, si
         _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), weight_a),
                                      _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), weight_b)),
                        8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(low, high));
   }
 #endif
   for (; x < count; ++x) out[x] = Mix(a[x], b[x], w);
 }
 
+// A scaled row into the window, with streaming stores as MixRows.
+void CopyRow(const uint32_t* row, size_t count, uint32_t* out) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  for (const size_t head = UnalignedHead(out, count); x < head; ++x) out[x] = row[x];
+  for (; x + 4 <= count; x += 4) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+  }
+#endif
+  for (; x < count; ++x) out[x] = row[x];
+}
+
 // Each of count pixels repeated factor times: a whole-number enlargement across, the
 // default window's case (320 pixels to 960), without a table lookup per pixel.
+// Four pixels at a time where SSE2 is there: each group of four output words is one shuffle
+// of the four source words.
 template <int kFactor>
 void RepeatPixels(const uint32_t* row, size_t count, uint32_t* out) {
-  for (size_t x = 0; x < count; ++x, out += kFactor) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  for (; x + 4 <= count; x += 4, out += 4 * kFactor) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    __m128i* to = reinterpret_cast<__m128i*>(out);
+    if constexpr (kFactor == 2) {
+      _mm_storeu_si128(to, _mm_unpacklo_epi32(p, p));      // a a b b
+      _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(p, p));  // c c d d
+    } else if constexpr (kFactor == 3) {
+      _mm_storeu_si128(to, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 0, 0)));      // a a a b
+      _mm_storeu_si128(to + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 1, 1)));  // b b c c
+      _mm_storeu_si128(to + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 2)));  // c d d d
+    } else {
+      static_assert(kFactor == 4);
+      _mm_storeu_si128(to, _mm_shuffle_epi32(p, _MM_SHUFFLE(0, 0, 0, 0)));
+      _mm_storeu_si128(to + 1, _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 1, 1, 1)));
+      _mm_storeu_si128(to + 2, _mm_shuffle_epi32(p, _MM_SHUFFLE(2, 2, 2, 2)));
+      _mm_storeu_si128(to + 3, _mm_shuffle_epi32(p, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
+  }
+#endif
+  for (; x < count; ++x, out += kFactor) {
     for (int i = 0; i < kFactor; ++i) out[i] = row[x];
   }
 }
@@ -208,7 +256,8 @@ void ComputeScaleTaps(int source, int target, Filter filter, std::vector<ScaleTa
 
 void ScaleWithTaps(const uint32_t* source, int source_width, const std::vector<ScaleTap>& columns,
                    const std::vector<ScaleTap>& rows, uint32_t* out, int out_pitch,
-                   std::vector<uint32_t>& row_a, std::vector<uint32_t>& row_b) {
+                   std::vector<uint32_t>& row_a, std::vector<uint32_t>& row_b,
+                   const std::vector<uint8_t>* changed_rows) {
   const size_t width = columns.size();
   row_a.resize(width);
   row_b.resize(width);
@@ -227,19 +276,24 @@ void ScaleWithTaps(const uint32_t* source, int source_width, const std::vector<S
   };
   for (size_t y = 0; y < rows.size(); ++y) {
     const ScaleTap tap = rows[y];
+    if (changed_rows != nullptr && !ShowsChangedRow(tap, *changed_rows)) continue;
     uint32_t* line = out + y * static_cast<size_t>(out_pitch);
     // Row index goes to whichever buffer already holds it (or the one not needed next).
     const bool in_b = held_b == tap.index;
     const uint32_t* here =
         in_b ? scaled(tap.index, row_b, held_b) : scaled(tap.index, row_a, held_a);
     if (tap.next_weight == 0) {
-      std::copy_n(here, width, line);
+      CopyRow(here, width, line);
       continue;
     }
     const uint32_t* next =
         in_b ? scaled(tap.index + 1, row_a, held_a) : scaled(tap.index + 1, row_b, held_b);
     MixRows(here, next, static_cast<uint32_t>(tap.next_weight), line, width);
   }
+#if defined(__SSE2__)
+  // The streaming stores are done before anyone reads the picture.
+  _mm_sfence();
+#endif
 }
 
 Scanlines ComputeScanlines(int frame_width, int frame_height, int picture_height) {

@@ -63,10 +63,18 @@ void ComputeScaleTaps(int source, int target, Filter filter, std::vector<ScaleTa
 
 // Scales source (source_width x source_height, 0x00RRGGBB) through the taps into out, one
 // row of columns.size() pixels per rows entry, out_pitch pixels apart. row_a and row_b are
-// scratch rows (resized to the output width once).
+// scratch rows (resized to the output width once). With changed_rows (one flag per source
+// row), only the output rows that show a changed source row are written; the others keep
+// what out holds, which is the same picture when out holds the previous source's.
 void ScaleWithTaps(const uint32_t* source, int source_width, const std::vector<ScaleTap>& columns,
                    const std::vector<ScaleTap>& rows, uint32_t* out, int out_pitch,
-                   std::vector<uint32_t>& row_a, std::vector<uint32_t>& row_b);
+                   std::vector<uint32_t>& row_a, std::vector<uint32_t>& row_b,
+                   const std::vector<uint8_t>* changed_rows = nullptr);
+// Whether the output row of this tap shows a changed source row (one flag per source row).
+inline bool ShowsChangedRow(const ScaleTap& tap, const std::vector<uint8_t>& changed_rows) {
+  return changed_rows[static_cast<size_t>(tap.index)] != 0 ||
+         (tap.next_weight != 0 && changed_rows[static_cast<size_t>(tap.index) + 1] != 0);
+}
 
 // The crt filter's beam lines: a double-scanned frame shows its pixel rows as lines until
 // there are enough window pixels for each of its scanlines to have a gap of its own; below

@@ -119,7 +119,10 @@ void WindowLink::OnFrameBoundary(int64_t time_ps) {
   if (!watching) return;
   tracker_.OnFrameBoundary(time_ps, rendered_);
   rendered_ = false;
-  if (status_ != nullptr) {
+  // The title and the on-screen display name the part being shown: a run's status goes out
+  // once the window has its first picture, never ahead of it (after a seek, the last
+  // picture of the run before stays meanwhile).
+  if (status_ != nullptr && published_) {
     tracker_.CopyTo(status_->back());
     status_->Publish();
   }
@@ -282,6 +285,7 @@ bool MachineThread::Run(const Options& options, const std::function<void()>& on_
   if (seeking_.load(std::memory_order_acquire)) link.ShowFirstFrameBeforePause();
   link.OnWatching([this] {
     if (controls_.restart()) return;
+    ended_.store(false, std::memory_order_release);
     finished_.store(false, std::memory_order_release);
     seeking_.store(false, std::memory_order_release);
   });
@@ -298,6 +302,8 @@ bool MachineThread::Run(const Options& options, const std::function<void()>& on_
   }
   // What stays on screen: the display as the program left it.
   link.Publish(machine.vga().RenderNow());
+  // From here a key on the window may close it; it waits for the files below.
+  ended_.store(true, std::memory_order_release);
   if (!recorders.Finish(machine, exit_code)) exit_code = kOutputFailedExitCode;
   exit_code_.store(exit_code, std::memory_order_release);
   finished_.store(true, std::memory_order_release);

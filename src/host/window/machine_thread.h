@@ -215,11 +215,15 @@ class MachineThread {
   bool seeking() const { return seeking_.load(std::memory_order_acquire); }
   SessionControls& controls() { return controls_; }
   // True once the program has ended by itself (or was stopped) and its last screen is in
-  // the frame buffer.
+  // the frame buffer; its files may still be being written.
+  bool ended() const {
+    return ended_.load(std::memory_order_acquire) && !seeking_.load(std::memory_order_acquire);
+  }
+  // True once the program has ended and its files are written.
   bool finished() const {
     return finished_.load(std::memory_order_acquire) && !seeking_.load(std::memory_order_acquire);
   }
-  // Valid once finished().
+  // Valid once finished() (or once the thread has stopped after ended()).
   int exit_code() const { return exit_code_.load(std::memory_order_acquire); }
 
  private:
@@ -237,6 +241,7 @@ class MachineThread {
   std::atomic<bool> seeking_{false};
   std::thread thread_;
   SessionControls controls_;
+  std::atomic<bool> ended_{false};
   std::atomic<bool> finished_{false};
   std::atomic<int> exit_code_{0};
 };

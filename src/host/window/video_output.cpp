@@ -1,5 +1,6 @@
 // Window, OpenGL context or the CPU scaler, and the draw of each picture.
 #include "host/window/video_output.h"
+#include "host/window/hardware_gl.h"
 #include "host/window/library_allocations.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 
 namespace host {
 namespace {
+
+// The most bands of changed rows sent to the window one by one.
+constexpr size_t kMostBands = 8;
 
 // GL_RENDERER names of Mesa's software rasterisers.
 bool IsSoftwareRenderer(const GLubyte* name) {
@@ -35,7 +39,14 @@ bool VideoOutput::Open(const Options& options, std::string& error) {
   aspect_ = options.aspect;
   filter_ = options.filter;
   whole_multiples_ = !options.scale_fit;
-  if (MakeWindow(options, true, error) && OpenGl(options)) {
+  // OpenGl keeps a context only when it is a hardware one or the crt look needs it. An X
+  // server without direct rendering can only give Mesa's software rasteriser, so there the
+  // server is asked first: making the context just to find that out would load the driver
+  // (LLVM and a thread per core) for the rest of the run, over half of its memory.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::string_view(driver) == "x11";
+  const bool try_gl = options.filter == Filter::kCrt || !x11 || XServerMayOfferHardwareGl();
+  if (try_gl && MakeWindow(options, true, error) && OpenGl(options)) {
     uses_gl_ = true;
   } else {
     if (options.filter == Filter::kCrt) {
@@ -135,20 +146,40 @@ void VideoOutput::DrawGl() {
   SDL_GL_SwapWindow(window_);
 }
 
-void VideoOutput::DrawOnSurface() {
+void VideoOutput::DrawOnSurface(bool only_changed) {
   // The surface is made again by SDL after a resize; asking each time picks that up.
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const bool has_frame = !shown_pixels_.empty();
   const DisplayLayout layout =
       has_frame ? LayoutFor(surface->w, surface->h, shown_width_, shown_height_) : DisplayLayout{};
-  // The bars around the picture.
-  const SDL_Rect bars[] = {
-      {0, 0, surface->w, layout.y},
-      {0, layout.y + layout.height, surface->w, surface->h - layout.y - layout.height},
-      {0, layout.y, layout.x, layout.height},
-      {layout.x + layout.width, layout.y, surface->w - layout.x - layout.width, layout.height}};
-  SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+  const Uint32 format = surface->format->format;
+  // 0x00RRGGBB words go straight into a 32-bit xRGB surface.
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  SurfacePicture picture;
+  picture.surface = surface;
+  picture.surface_width = surface->w;
+  picture.surface_height = surface->h;
+  picture.frame_width = shown_width_;
+  picture.frame_height = shown_height_;
+  picture.layout = layout;
+  picture.with_overlay = overlay_ != nullptr;
+  // Most parts change only some of the picture's rows from one frame to the next: on the
+  // same surface, place and size, the others are already there. The on-screen display
+  // lies over the picture, so it is drawn whole then.
+  const bool partial = only_changed && has_frame && direct && overlay_ == nullptr &&
+                       picture == on_surface_ &&
+                       changed_rows_.size() == static_cast<size_t>(shown_height_);
+  on_surface_ = picture;
+  if (!partial) {
+    // The bars around the picture.
+    const SDL_Rect bars[] = {
+        {0, 0, surface->w, layout.y},
+        {0, layout.y + layout.height, surface->w, surface->h - layout.y - layout.height},
+        {0, layout.y, layout.x, layout.height},
+        {layout.x + layout.width, layout.y, surface->w - layout.x - layout.width, layout.height}};
+    SDL_FillRects(surface, bars, 4, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
   if (has_frame && layout.width > 0 && layout.height > 0) {
     if (shown_width_ != taps_frame_width_ || shown_height_ != taps_frame_height_ ||
         layout.width != taps_picture_width_ || layout.height != taps_picture_height_) {
@@ -159,16 +190,13 @@ void VideoOutput::DrawOnSurface() {
       taps_picture_width_ = layout.width;
       taps_picture_height_ = layout.height;
     }
-    const Uint32 format = surface->format->format;
-    // 0x00RRGGBB words go straight into a 32-bit xRGB surface.
-    const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
     if (direct) {
       if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
       const int pitch = surface->pitch / static_cast<int>(sizeof(uint32_t));
       uint32_t* origin = static_cast<uint32_t*>(surface->pixels) +
                          static_cast<size_t>(layout.y) * pitch + layout.x;
       ScaleWithTaps(shown_pixels_.data(), shown_width_, column_taps_, row_taps_, origin, pitch,
-                    row_a_, row_b_);
+                    row_a_, row_b_, partial ? &changed_rows_ : nullptr);
       if (overlay_ != nullptr) {
         BlendOverlay(*overlay_, static_cast<uint32_t*>(surface->pixels), pitch, surface->w,
                      surface->h, 0, 0);
@@ -189,44 +217,92 @@ void VideoOutput::DrawOnSurface() {
                        staging_->pitch / static_cast<int>(sizeof(uint32_t)), staging_->w,
                        staging_->h, -layout.x, -layout.y);
         }
-        SDL_Rect picture{layout.x, layout.y, layout.width, layout.height};
-        SDL_BlitSurface(staging_, nullptr, surface, &picture);
+        SDL_Rect rect{layout.x, layout.y, layout.width, layout.height};
+        SDL_BlitSurface(staging_, nullptr, surface, &rect);
       }
     }
   }
-  SDL_UpdateWindowSurface(window_);
+  if (!partial) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  // Only the bands of rows that were drawn go to the window.
+  changed_bands_.clear();
+  for (size_t y = 0; y < row_taps_.size(); ++y) {
+    if (!ShowsChangedRow(row_taps_[y], changed_rows_)) continue;
+    const int row = layout.y + static_cast<int>(y);
+    if (!changed_bands_.empty() && changed_bands_.back().y + changed_bands_.back().h == row) {
+      ++changed_bands_.back().h;
+    } else {
+      changed_bands_.push_back(SDL_Rect{layout.x, row, layout.width, 1});
+    }
+  }
+  if (changed_bands_.empty()) return;
+  if (changed_bands_.size() > kMostBands) {
+    // Each band is a request of its own to the display: past a few, one band over all.
+    SDL_Rect& first = changed_bands_.front();
+    first.h = changed_bands_.back().y + changed_bands_.back().h - first.y;
+    changed_bands_.resize(1);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(),
+                               static_cast<int>(changed_bands_.size()));
 }
 
-bool VideoOutput::RepeatsShown(const pc::Frame& frame) const {
+bool VideoOutput::MarkChangedRows(const pc::Frame& frame, bool remember) {
+  const size_t height = static_cast<size_t>(frame.height);
+  changed_rows_.assign(height, 1);
   if (frame.width != shown_width_ || frame.height != shown_height_ || shown_pixels_.empty() ||
       frame.pixels.size() < shown_pixels_.size()) {
-    return false;
+    if (remember) RememberShown(frame);
+    return true;
   }
-  return std::memcmp(frame.pixels.data(), shown_pixels_.data(),
-                     shown_pixels_.size() * sizeof(uint32_t)) == 0;
+  const size_t width = static_cast<size_t>(frame.width);
+  bool any = false;
+  for (size_t y = 0; y < height; ++y) {
+    const uint32_t* row = frame.pixels.data() + y * width;
+    uint32_t* shown = shown_pixels_.data() + y * width;
+    const bool changed = std::memcmp(row, shown, width * sizeof(uint32_t)) != 0;
+    // Copied while the row is still in the cache from the comparison.
+    if (changed && remember) std::copy_n(row, width, shown);
+    changed_rows_[y] = changed ? 1 : 0;
+    any = any || changed;
+  }
+  return any;
 }
 
 void VideoOutput::RememberShown(const pc::Frame& frame) {
-  const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+  const size_t width = static_cast<size_t>(frame.width);
+  const size_t count = width * static_cast<size_t>(frame.height);
+  if (frame.width == shown_width_ && frame.height == shown_height_ &&
+      shown_pixels_.size() == count && changed_rows_.size() == static_cast<size_t>(frame.height)) {
+    // The rows MarkChangedRows found unchanged are there already.
+    for (size_t y = 0; y < changed_rows_.size(); ++y) {
+      if (changed_rows_[y] != 0) {
+        std::copy_n(frame.pixels.begin() + static_cast<std::ptrdiff_t>(y * width), width,
+                    shown_pixels_.begin() + static_cast<std::ptrdiff_t>(y * width));
+      }
+    }
+    return;
+  }
   shown_pixels_.resize(count);
   std::copy_n(frame.pixels.begin(), count, shown_pixels_.begin());
   shown_width_ = frame.width;
   shown_height_ = frame.height;
 }
 
-bool VideoOutput::Show(const pc::Frame& frame) {
+bool VideoOutput::Show(const pc::Frame& frame, bool whole) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() < static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height)) {
     return false;
   }
-  if (RepeatsShown(frame)) return false;
+  // A repeated picture costs no drawing.
+  if (!MarkChangedRows(frame, !uses_gl_)) return false;
   if (uses_gl_) {
     if (!presenter_.Upload(frame)) return false;
     RememberShown(frame);
     DrawGl();
   } else {
-    RememberShown(frame);
-    DrawOnSurface();
+    DrawOnSurface(!whole);
   }
   return true;
 }

@@ -32,8 +32,9 @@ class VideoOutput {
   bool Open(const Options& options, std::string& error);
   // Uploads frame and draws it; with vsync the swap waits for the display's refresh. A frame
   // whose pixels repeat the picture on screen is not drawn again.
-  // False when nothing was drawn (a repeat, or a frame without pixels).
-  bool Show(const pc::Frame& frame);
+  // Only the rows that changed are drawn again, unless whole (the window asked to be drawn
+  // again). False when nothing was drawn (a repeat, or a frame without pixels).
+  bool Show(const pc::Frame& frame, bool whole = false);
   // Draws the last frame again (after a resize or an expose); frame is the last one shown.
   void Redraw(const pc::Frame* frame);
   // The on-screen display drawn over the picture from the next draw on (null: none); it is
@@ -57,8 +58,12 @@ class VideoOutput {
   // the CPU itself.
   bool OpenGl(const Options& options);
   void DrawGl();
-  void DrawOnSurface();
-  bool RepeatsShown(const pc::Frame& frame) const;
+  // only_changed: the surface still holds the previous picture, so only the rows that
+  // changed since need drawing (when nothing else about the surface changed).
+  void DrawOnSurface(bool only_changed = false);
+  // Marks the rows of frame that differ from the shown picture (all of them when its size
+  // differs); false when none do. remember: frame becomes the shown picture too.
+  bool MarkChangedRows(const pc::Frame& frame, bool remember);
   void RememberShown(const pc::Frame& frame);
   DisplayLayout LayoutFor(int output_width, int output_height, int frame_width,
                           int frame_height) const;
@@ -74,6 +79,7 @@ class VideoOutput {
   // CPU scaler's source. Sized once per frame size.
   std::vector<uint32_t> shown_pixels_;
   int shown_width_ = 0, shown_height_ = 0;
+  std::vector<uint8_t> changed_rows_;  // per row of the shown picture, against the one before
 
   GlContext context_;
   GlPresenter presenter_;
@@ -86,6 +92,18 @@ class VideoOutput {
   int taps_picture_width_ = 0, taps_picture_height_ = 0;
   SDL_Surface* staging_ = nullptr;
   const OverlayImage* overlay_ = nullptr;
+  // What the window surface holds: the picture drawn last, at which size and place, and
+  // whether the on-screen display lies over it. A surface SDL made again holds nothing.
+  struct SurfacePicture {
+    const SDL_Surface* surface = nullptr;
+    int surface_width = 0, surface_height = 0;
+    int frame_width = 0, frame_height = 0;
+    DisplayLayout layout;
+    bool with_overlay = false;
+    bool operator==(const SurfacePicture&) const = default;
+  };
+  SurfacePicture on_surface_;
+  std::vector<SDL_Rect> changed_bands_;
 };
 
 }  // namespace host

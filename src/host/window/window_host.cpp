@@ -11,7 +11,9 @@
 #include "host/window/library_allocations.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,9 +38,10 @@ namespace host {
 namespace {
 
 // How long the main loop waits for an event before it looks at the machine again. A new
-// frame wakes it at once (an event of our own), so this only bounds how late it notices
-// the end of the program or a stop signal.
-constexpr int kEventWaitMs = 10;
+// frame wakes it at once (a byte on a pipe, or an event of our own), and so does the last
+// screen; this only bounds how late it notices a stop signal, or a status with no frame
+// (paused, seeking), and each wake-up without cause costs a round of X calls.
+constexpr int kEventWaitMs = 50;
 
 KeyModifiers ModifiersOf(Uint16 mod) {
   KeyModifiers modifiers;
@@ -109,7 +112,17 @@ class QuietStderr {
 class WindowSession {
  public:
   WindowSession(const Options& options, const std::filesystem::path& executable)
-      : options_(options), executable_(executable), frame_event_(SDL_RegisterEvents(1)) {}
+      : options_(options), executable_(executable), frame_event_(SDL_RegisterEvents(1)) {
+    if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) wake_pipe_[0] = wake_pipe_[1] = -1;
+  }
+  ~WindowSession() {
+    machine_.reset();  // its thread writes to the pipe
+    for (const int fd : wake_pipe_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  WindowSession(const WindowSession&) = delete;
+  WindowSession& operator=(const WindowSession&) = delete;
 
   int Run() {
     std::string error;
@@ -118,6 +131,7 @@ class WindowSession {
       return 1;
     }
     std::optional<DeviceAudio> audio = OpenAudio();
+    display_fd_ = DisplayConnection();
     machine_ =
         std::make_unique<MachineThread>(options_, executable_, frames_, keys_, audio, &status_);
     machine_->Start([this] { WakeForFrame(); });
@@ -128,7 +142,10 @@ class WindowSession {
         break;
       }
       SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
+      if (display_fd_ >= 0) {
+        WaitForWork();
+        while (!quit_ && SDL_PollEvent(&event) != 0) Handle(event);
+      } else if (SDL_WaitEventTimeout(&event, kEventWaitMs) != 0) {
         Handle(event);
         while (!quit_ && SDL_PollEvent(&event) != 0) Handle(event);
       }
@@ -137,22 +154,21 @@ class WindowSession {
       if (overlay_on_ && (status_changed || redraw_)) DrawOverlayImage();
       if (frames_.Fetch()) {
         shown_ = &frames_.front();
-        // A repeated picture is not drawn again; a changed overlay is.
-        if (!video_.Show(*shown_) && overlay_on_ && status_changed) video_.Redraw(shown_);
+        // A repeated picture is not drawn again; a changed overlay is, and so is a window
+        // that asked to be (drawn whole: what it showed is gone).
+        if (!video_.Show(*shown_, redraw_) && (redraw_ || (overlay_on_ && status_changed))) {
+          video_.Redraw(shown_);
+        }
         redraw_ = false;
       } else if (redraw_ || (overlay_on_ && status_changed)) {
         video_.Redraw(shown_);
         redraw_ = false;
       }
-      // A seek asked for after the end brings the show back.
-      if (program_over_ && !machine_->finished()) program_over_ = false;
-      if (!program_over_ && machine_->finished()) {
-        // The last screen is published before finished is set: the next fetch shows it.
-        program_over_ = true;
-        exit_code_ = machine_->exit_code();
-      }
+      NoteProgramEnd();
     }
     machine_->Stop();
+    // Stopped, the thread has written the ended program's files and set its exit code.
+    if (program_over_) exit_code_ = machine_->exit_code();
     audio_.Close();
     return exit_code_;
   }
@@ -188,6 +204,14 @@ class WindowSession {
     audio.latency = latency;
     audio.low_pass = GusFilterForListening(options_);
     return audio;
+  }
+
+  // Whether the program has ended, looked at in the loop and again as each key arrives, so
+  // that a key pressed on the end screen closes the window however soon it comes.
+  void NoteProgramEnd() {
+    // The last screen is published before ended is set: the next fetch shows it. A seek
+    // asked for after the end brings the show back.
+    program_over_ = machine_->ended();
   }
 
   void UpdateTitle() {
@@ -245,8 +269,48 @@ class WindowSession {
     redraw_ = true;
   }
 
-  // On the machine thread: one wake-up event at a time, however many frames come.
+  // The X connection's descriptor, when the window is on X11 and the machine thread can
+  // wake the main loop without it (-1: SDL's own wait, woken by an event of ours).
+  int DisplayConnection() const {
+    if (wake_pipe_[0] < 0) return -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(video_.window(), &info) != SDL_TRUE ||
+        info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == nullptr) {
+      return -1;
+    }
+    return XConnectionNumber(info.info.x11.display);
+  }
+
+  // Waits until the display has input for us, the machine thread has a frame, or
+  // kEventWaitMs are up. SDL's own wait is woken from another thread by an event sent
+  // through the X server: a round trip through it for each frame, on both threads. Here
+  // the machine thread writes a byte to a pipe instead (whose reader, as a socket's, is
+  // woken to run at once; an eventfd's reader was often left for the scheduler's next
+  // tick). What SDL has already read from the connection (during a draw's XSync, say) is
+  // not on the descriptor, so it is pumped first: nothing else reads the connection.
+  void WaitForWork() {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return;
+    pollfd fds[2] = {{display_fd_, POLLIN, 0}, {wake_pipe_[0], POLLIN, 0}};
+    if (poll(fds, 2, kEventWaitMs) > 0 && (fds[1].revents & POLLIN) != 0) {
+      char bytes[16];
+      // Cleared before the frame is fetched, so that a frame published after the fetch
+      // wakes the next wait.
+      while (read(wake_pipe_[0], bytes, sizeof bytes) > 0) {
+      }
+      wake_pending_.store(false);
+    }
+  }
+
+  // On the machine thread: one wake-up at a time, however many frames come.
   void WakeForFrame() {
+    if (display_fd_ >= 0) {
+      if (wake_pending_.exchange(true)) return;
+      const char one = 1;
+      if (write(wake_pipe_[1], &one, 1) < 0) wake_pending_.store(false);
+      return;
+    }
     if (frame_event_ == static_cast<Uint32>(-1) || wake_pending_.exchange(true)) return;
     SDL_Event event{};
     event.type = frame_event_;
@@ -293,6 +357,7 @@ class WindowSession {
         }
         break;
       case SDL_KEYDOWN:
+        NoteProgramEnd();
         OnKeyDown(event.key);
         break;
       case SDL_KEYUP:
@@ -378,7 +443,9 @@ class WindowSession {
   VideoOutput video_;
   AudioOutput audio_;  // after audio_ring_, so the device closes before the ring goes
   Screenshots screenshots_;
-  const Uint32 frame_event_;  // (Uint32)-1 when SDL had no event type left
+  const Uint32 frame_event_;     // (Uint32)-1 when SDL had no event type left
+  int wake_pipe_[2] = {-1, -1};  // the machine thread's wake-up on X11 (-1: none)
+  int display_fd_ = -1;          // set before the machine thread starts
   std::atomic<bool> wake_pending_{false};
   const pc::Frame* shown_ = nullptr;
   const int part_count_ = static_cast<int>(PartSequence().size());
