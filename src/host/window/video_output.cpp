@@ -242,7 +242,8 @@ void VideoOutput::DrawOnSurface(bool only_changed) {
     // Each band is a request of its own to the display: past a few, one band over all.
     SDL_Rect& first = changed_bands_.front();
     first.h = changed_bands_.back().y + changed_bands_.back().h - first.y;
-    changed_bands_.resize(1);
+    // (erase, not resize: GCC 12 at -O3 warns about resize's growing path, never taken here)
+    changed_bands_.erase(changed_bands_.begin() + 1, changed_bands_.end());
   }
   SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(),
                                static_cast<int>(changed_bands_.size()));
