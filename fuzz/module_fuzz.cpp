@@ -18,6 +18,7 @@
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "pc/observer.h"
+#include "process_folder.h"
 
 namespace {
 
@@ -47,10 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // power-on, the player reset and the heap empty (checked below); only the clock goes on.
   static pc::Machine& machine = *[] {
     // An empty folder of its own: the player opens no file but the module.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("quirn-module-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    return new pc::Machine(fuzz::ModuleMachineConfig(&module, folder));
+    return new pc::Machine(
+        fuzz::ModuleMachineConfig(&module, fuzz::ProcessFolder("quirn-module-fuzz")));
   }();
   pc::ScopedCurrentMachine current(machine);
   AudioSink sink;

@@ -21,6 +21,7 @@
 
 #include "driver/picture_store.h"
 #include "host/app/package_check.h"
+#include "process_folder.h"
 #include "store_input.h"
 
 namespace {
@@ -32,12 +33,10 @@ constexpr size_t kDiskCheckEvery = 64;
   std::abort();
 }
 
-// One folder per fuzzing process: parallel workers must not share the work file.
+// The work file, in a folder of this process's own.
 const std::filesystem::path& WorkFile() {
   static const std::filesystem::path path = [] {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quirn-store-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = fuzz::ProcessFolder("quirn-store-fuzz");
     return dir / "program";
   }();
   return path;

@@ -62,14 +62,14 @@ void Succeed(StoreError* error) {
   if (error) *error = StoreError::kNone;
 }
 
-// A new file under a unique name beside the target (".NAME.XXXXXX", created with O_EXCL),
+// A new file under a unique name beside the target (".NAME.partial-XXXXXX", O_EXCL),
 // so the rename that completes it stays on one filesystem and two writers never share a
 // temporary. Removed again unless Commit put it in place.
 class Temporary {
  public:
   explicit Temporary(const std::filesystem::path& target) : target_(target) {
     std::string name =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+        (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ >= 0) name_ = std::move(name);
   }
@@ -95,13 +95,21 @@ class Temporary {
     return true;
   }
 
-  // Flushes the file to the disk, closes it and renames it over the target.
+  // Flushes the file to the disk, closes it, renames it over the target and flushes the
+  // folder, so the new name survives a crash too.
   bool Commit() {
     const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!synced || !closed || ::rename(name_.c_str(), target_.c_str()) != 0) return false;
     name_.clear();
+    const std::filesystem::path folder =
+        target_.parent_path().empty() ? "." : target_.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
     return true;
   }
 
@@ -111,7 +119,8 @@ class Temporary {
   int fd_ = -1;
 };
 
-// The mode a newly created file gets from open(2): 0666 less the umask.
+// The mode a newly created file gets from open(2): 0666 less the umask (read by setting it
+// and back, which is fine for the single-threaded tools that write stores).
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);

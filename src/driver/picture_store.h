@@ -82,7 +82,7 @@ bool ReplaceRecord(std::span<uint8_t> file, int index, const PictureRecord& reco
 
 // --- On disk ---------------------------------------------------------------------------
 // The writers put the new file under a unique temporary name beside the target
-// (".NAME.XXXXXX", made with O_EXCL), flush it to the disk and rename it over the target
+// (".NAME.partial-XXXXXX", made with O_EXCL), flush it to the disk and rename it over the target
 // only when it is complete: a failure leaves the target as it was and no temporary behind.
 // Writes a file that holds exactly the store.
 bool WriteStoreFile(const std::filesystem::path& path, std::span<const PictureRecord> records,
