@@ -8,8 +8,8 @@
 #       finding, and ending by itself at END (any date(1) time, e.g. "06:15 UTC").
 #       Example: fuzz/campaign.sh start /tmp/campaign "06:15 UTC" build-fuzz module_fuzz=2 store_fuzz=2
 #   fuzz/campaign.sh summary DIR
-#       Per target: executions summed over every worker's runs, exec/s, coverage (cov/ft) at
-#       the start and the latest, the corpus size and the artifacts saved.
+#       Per target: executions summed over every worker's runs, exec/s of the running ones,
+#       coverage (cov/ft) at the start and the latest, the corpus size and the artifacts saved.
 set -euo pipefail
 
 seed_of() { case $1 in module_fuzz) echo module ;; png_import_fuzz) echo png ;; *) echo store ;; esac; }
@@ -85,8 +85,11 @@ summary() {
       /^#[0-9]+/ { last = substr($1, 2) + 0; if (match($0, /exec\/s: [0-9]+/)) rate = substr($0, RSTART + 8, RLENGTH - 8) + 0 }
       /^== run end/ { flush() }
       END { flush(); printf "%d %d\n", total, low }' "${logs[@]}")
-    rate=$(for log in "${logs[@]}"; do grep -oE 'exec/s: [0-9]+' "$log" | tail -n 1 | awk '{print $2}'; done |
-      awk '{s += $1} END {printf "%d", s}')
+    # The running workers' latest rates (a log whose last run has ended counts no more).
+    rate=$(for log in "${logs[@]}"; do
+      grep -E '^== run (start|end)' "$log" | tail -n 1 | grep -q '^== run start' || continue
+      grep -oE 'exec/s: [0-9]+' "$log" | tail -n 1 | awk '{print $2}'
+    done | awk '{s += $1} END {printf "%d", s}')
     start=$(grep -h -m1 -E '^#[0-9]+\s+INITED' "${logs[@]}" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | head -n 1 |
       awk '{print $2 "/" $4}')
     latest=$(for log in "${logs[@]}"; do grep -E '^#[0-9]+' "$log" | grep -oE 'cov: [0-9]+ ft: [0-9]+' | tail -n 1; done |
@@ -110,5 +113,5 @@ case ${1:-} in
   start) shift && start "$@" ;;
   worker) shift && worker "$@" ;;
   summary) shift && summary "$@" ;;
-  *) sed -n '2,13p' "$0" >&2 && exit 2 ;;
+  *) sed -n '2,12p' "$0" >&2 && exit 2 ;;
 esac
