@@ -131,7 +131,7 @@ void LoadModule(const char* name) {
   uint8_t* patterns = pc::HeapAlloc(pattern_bytes);
   uint8_t* staging = patterns ? pc::HeapAlloc(kStagingBytes) : nullptr;
   if (staging != nullptr) {
-    std::fill(patterns, patterns + pattern_bytes, 0);
+    std::memset(patterns, 0, pattern_bytes);  // (a byte loop as std::fill with an int 0)
     ReadBytes(handle, patterns, pattern_bytes);
     g_player.PatternData = patterns;
     g_player.PatternBytes = pattern_bytes;
