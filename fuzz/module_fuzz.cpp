@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   module.assign(data, data + size);
   // One machine for the whole process: making one (its memories zeroed and faulted in, the
   // BIOS's mode set) cost more than playing an input. Each input finds the sound card as at
-  // power-on, the player reset and the heap empty (checked below); only the clock goes on.
-  static pc::Machine& machine = *[] {
-    // An empty folder of its own: the player opens no file but the module.
-    return new pc::Machine(
-        fuzz::ModuleMachineConfig(&module, fuzz::ProcessFolder("quirn-module-fuzz")));
-  }();
+  // power-on, the player reset and the heap empty (checked below); only the clock goes on,
+  // so a new machine takes over before the clock nears the end of its range (picoseconds in
+  // 64 bits last 106 days: about 4.6 million inputs of two seconds).
+  static const std::filesystem::path folder = fuzz::ProcessFolder("quirn-module-fuzz");
+  static std::unique_ptr<pc::Machine> held;
+  if (held == nullptr || fuzz::ClockNearItsEnd(*held)) {
+    held.reset();
+    held = std::make_unique<pc::Machine>(fuzz::ModuleMachineConfig(&module, folder));
+  }
+  pc::Machine& machine = *held;
   pc::ScopedCurrentMachine current(machine);
   AudioSink sink;
   fuzz::StartAndHear(machine, sink);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,15 @@ constexpr int64_t kModulePlayPs = 2 * pc::kPsPerSecond;
 constexpr int64_t kModuleHeardPs = pc::kPsPerSecond / 4;
 // The DOS name the module is opened under.
 constexpr const char* kModuleName = "FUZZ.MOD";
+
+// A machine reused input after input must be replaced before its clock (picoseconds in a
+// signed 64-bit count, 106 days) runs out: once it has passed a quarter of its range (about
+// 27 days, 1.15 million inputs of two seconds), while each input moves it on by only a little
+// more than two seconds (checked in tests/music/fuzz_playback_test.cpp).
+constexpr int64_t kLastClockPs = std::numeric_limits<int64_t>::max() / 4;
+inline bool ClockNearItsEnd(const pc::Machine& machine) {
+  return machine.now_ps() > kLastClockPs;
+}
 
 // The instant machine whose DOS opens module, from memory, as kModuleName; its folder is
 // an empty one of the caller's.

@@ -77,8 +77,14 @@ TEST(FuzzPlayback, MixesWhatThePlayerMixes) {
     module = testing_support::ReadFileBytes(path.string());
     pc::ScopedCurrentMachine current(reused);
     Capture heard;
+    const int64_t start_ps = reused.now_ps();
     fuzz::StartAndHear(reused, heard);
     fuzz::PlayUnheard(reused);
+    // One input moves the reused machine's clock on by its two seconds and little more,
+    // which is what the fuzz target's renewal of the machine counts on.
+    EXPECT_GE(reused.now_ps() - start_ps, fuzz::kModulePlayPs);
+    EXPECT_LT(reused.now_ps() - start_ps, fuzz::kModulePlayPs + pc::kPsPerSecond / 10);
+    EXPECT_FALSE(fuzz::ClockNearItsEnd(reused));
     Capture after;
     reused.AddObserver(&after);
     reused.Delay(kAfterPs);
