@@ -1,25 +1,27 @@
 // libFuzzer target: any bytes as a module file through PlayModule on the instant machine,
 // then two seconds of playback (the first quarter second with the card's output mixed into
-// blocks), StopModule, and a check that the player gave back every heap block it took.
+// blocks), StopModule, and a check that the player gave back every heap block and file
+// handle it took. The steps are in module_playback.h, which a test shares to show that the
+// quarter second heard here is what the player normally mixes.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "module_playback.h"
 #include "music/music.h"
-#include "pc/gus/gus.h"
+#include "pc/dos.h"
 #include "pc/heap.h"
 #include "pc/machine.h"
 #include "pc/observer.h"
+#include "process_folder.h"
 
 namespace {
-
-constexpr int64_t kPlayPs = 2 * pc::kPsPerSecond;
-constexpr int64_t kHeardPs = pc::kPsPerSecond / 4;
 
 // Takes every mixed block, so that the card mixes the voices the player programmed. It only
 // counts them: a loop over the samples here would be instrumented for coverage and cost a
@@ -31,51 +33,35 @@ class AudioSink : public pc::MachineObserver {
   uint64_t frames_ = 0;
 };
 
-// One folder per fuzzing process: parallel workers must not share the module file.
-const std::filesystem::path& WorkDir() {
-  static const std::filesystem::path dir = [] {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("quirn-module-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(path);
-    return path;
-  }();
-  return dir;
+[[noreturn]] void Fault(const char* what) {
+  std::fprintf(stderr, "module_fuzz: %s\n", what);
+  std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  {
-    std::ofstream out(WorkDir() / "fuzz.mod", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  }
+  // The module is a file in memory that the machine's DOS opens by its name.
+  static std::vector<uint8_t> module;
+  module.assign(data, data + size);
   // One machine for the whole process: making one (its memories zeroed and faulted in, the
   // BIOS's mode set) cost more than playing an input. Each input finds the sound card as at
-  // power-on, the player reset and the heap empty (checked below); only the clock goes on.
-  static pc::Machine& machine = *[] {
-    pc::MachineConfig config;
-    config.profile = pc::CostProfileId::kInstant;
-    config.dos_directory = WorkDir();
-    return new pc::Machine(config);
-  }();
-  pc::ScopedCurrentMachine current(machine);
-  machine.gus().PowerOn();
-  AudioSink sink;
-  machine.AddObserver(&sink);
-  music::ResetPlayerState();
-  music::PlayModule("fuzz.mod");
-  // The first quarter second is mixed into blocks for the sink; the rest of the two seconds
-  // the voices advance unheard (the same voice code without the output), which keeps the
-  // sequencer's two seconds at a fraction of the cost.
-  machine.Delay(kHeardPs);
-  machine.gus().Flush();
-  machine.RemoveObserver(&sink);
-  machine.Delay(kPlayPs - kHeardPs);
-  music::StopModule();
-  if (machine.heap().block_count() != 0) {
-    std::fprintf(stderr, "module_fuzz: %zu heap blocks still held after StopModule\n",
-                 machine.heap().block_count());
-    std::abort();
+  // power-on, the player reset and the heap empty (checked below); only the clock goes on,
+  // so a new machine takes over before the clock nears the end of its range (picoseconds in
+  // 64 bits last 106 days: about 4.6 million inputs of two seconds).
+  static const std::filesystem::path folder = fuzz::ProcessFolder("quirn-module-fuzz");
+  static std::unique_ptr<pc::Machine> held;
+  if (held == nullptr || fuzz::ClockNearItsEnd(*held)) {
+    held.reset();
+    held = std::make_unique<pc::Machine>(fuzz::ModuleMachineConfig(&module, folder));
   }
+  pc::Machine& machine = *held;
+  pc::ScopedCurrentMachine current(machine);
+  AudioSink sink;
+  fuzz::StartAndHear(machine, sink);
+  fuzz::PlayUnheard(machine);
+  music::StopModule();
+  if (machine.heap().block_count() != 0) Fault("heap blocks still held after StopModule");
+  if (machine.dos().open_file_count() != 0) Fault("a file is still open after StopModule");
   return 0;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the three libFuzzer targets with clang and runs them side by side for a bounded
-# time on seed corpora made here: the repository's small test modules and the forged ones,
-# small ELF programs behind an argument header, and palette PNGs of the forged pictures
-# (with hand-made odd ones when python3 is there), plus every saved regression input. Fails
-# when any target saved a failing input or fails on a regression input.
+# Builds the four libFuzzer targets with clang and runs them side by side for a bounded
+# time, each with WORKERS parallel processes (libFuzzer's -fork), on seed corpora made here:
+# the repository's small test modules and the forged ones, small ELF programs behind an
+# argument header (store_fuzz and picture_fuzz share them), and palette PNGs of the forged
+# pictures (with hand-made odd ones when python3 is there), plus every saved regression
+# input. Fails when any target saved a failing input or fails on a regression input.
 #   fuzz/run_fuzzers.sh [SECONDS_PER_TARGET] [BUILD_DIR] [WORKERS_PER_TARGET]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,14 +15,14 @@ mods=tests/data/mods
 
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DQUIRN_SANITIZE=address,undefined \
   -DQUIRN_FUZZ=ON -DQUIRN_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target module_fuzz store_fuzz png_import_fuzz
+cmake --build "$build" --target module_fuzz store_fuzz picture_fuzz png_import_fuzz
 # The forged modules and pictures add seeds; without them the other seeds still serve.
 cmake --build "$build" --target quirn-program quirn-store >/dev/null 2>&1 ||
   echo "run_fuzzers: no forged modules or pictures; seeding without them"
 
 seeds=$build/fuzz-seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{module,store,png} "$build"/fuzz-corpus/{module,store,png}
+mkdir -p "$seeds"/{module,store,png} "$build"/fuzz-corpus/{module,store,picture,png}
 
 # Modules: every file of the collection (the traces and notes are no modules, which is fine)
 # and the show's own five.
@@ -79,9 +80,12 @@ open(f'{out}/truncated.png', 'wb').write(good[:len(good) // 2])
 EOF
 fi
 
-# The inputs earlier runs failed on, replayed first: each must pass.
-for corpus in module store png; do
-  target=$( case $corpus in module) echo module_fuzz ;; store) echo store_fuzz ;; png) echo png_import_fuzz ;; esac )
+# The inputs earlier runs failed on, replayed first: each must pass. Each target's
+# regressions folder, and the seed folder it fuzzes from.
+targets="module_fuzz:module:module:16384 store_fuzz:store:store:70000 picture_fuzz:picture:store:70000
+png_import_fuzz:png:png:65536"
+for entry in $targets; do
+  IFS=: read -r target corpus _ _ <<<"$entry"
   if [ -d "fuzz/regressions/$corpus" ] && [ -n "$(ls -A "fuzz/regressions/$corpus")" ]; then
     "$build/$target" -runs=0 "fuzz/regressions/$corpus"/* >"$build/fuzz-regressions-$corpus.log" 2>&1 ||
       { echo "run_fuzzers: $target fails on a regression input (see $build/fuzz-regressions-$corpus.log)"; exit 1; }
@@ -93,16 +97,18 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 export TMPDIR=${TMPDIR:-/tmp}
 run() {
-  local target=$1 corpus=$2 max_len=$3
+  local target=$1 corpus=$2 seed=$3 max_len=$4 regressions=()
+  [ -d "fuzz/regressions/$corpus" ] && regressions=("fuzz/regressions/$corpus")
   "$build/$target" -fork="$workers" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -max_len="$max_len" \
-    -artifact_prefix="$artifacts/$corpus-" "$build/fuzz-corpus/$corpus" "$seeds/$corpus" \
-    >"$build/fuzz-$corpus.log" 2>&1
+    -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -max_len="$max_len" \
+    -artifact_prefix="$artifacts/$corpus-" "$build/fuzz-corpus/$corpus" "$seeds/$seed" \
+    "${regressions[@]}" >"$build/fuzz-$corpus.log" 2>&1
   grep -E "^#[0-9]+" "$build/fuzz-$corpus.log" | tail -n 1 | sed "s/^/$target: /"
 }
-run module_fuzz module 16384 &
-run store_fuzz store 70000 &
-run png_import_fuzz png 65536 &
+for entry in $targets; do
+  IFS=: read -r target corpus seed max_len <<<"$entry"
+  run "$target" "$corpus" "$seed" "$max_len" &
+done
 wait
 if [ -n "$(ls -A "$artifacts")" ]; then
   echo "fuzzers saved failing inputs:" && ls "$artifacts"

@@ -3,11 +3,19 @@
 // no reader ever returns bytes from beyond the end or from in front of the store.
 #include "driver/picture_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace driver {
 
@@ -54,25 +62,69 @@ void Succeed(StoreError* error) {
   if (error) *error = StoreError::kNone;
 }
 
-// Where a file is written before it replaces the target: beside it, so the rename that
-// completes the write stays on one filesystem. A failed write leaves the target untouched.
-std::filesystem::path PartialPath(const std::filesystem::path& path) {
-  return path.parent_path() / ("." + path.filename().string() + ".partial");
-}
+// A new file under a unique name beside the target (".NAME.partial-XXXXXX", O_EXCL),
+// so the rename that completes it stays on one filesystem and two writers never share a
+// temporary. Removed again unless Commit put it in place.
+class Temporary {
+ public:
+  explicit Temporary(const std::filesystem::path& target) : target_(target) {
+    std::string name =
+        (target.parent_path() / ("." + target.filename().string() + ".partial-XXXXXX")).string();
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ >= 0) name_ = std::move(name);
+  }
+  ~Temporary() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!name_.empty()) ::unlink(name_.c_str());
+  }
+  Temporary(const Temporary&) = delete;
+  Temporary& operator=(const Temporary&) = delete;
 
-bool Complete(const std::filesystem::path& partial, const std::filesystem::path& path,
-              StoreError* error) {
-  std::error_code code;
-  std::filesystem::rename(partial, path, code);
-  if (!code) return true;
-  std::filesystem::remove(partial, code);
-  return Fail(error, StoreError::kWriteFailed);
-}
+  bool ok() const { return fd_ >= 0; }
+  bool SetMode(mode_t mode) { return ::fchmod(fd_, mode) == 0; }
 
-bool Abandon(const std::filesystem::path& partial, StoreError* error, StoreError what) {
-  std::error_code code;
-  std::filesystem::remove(partial, code);
-  return Fail(error, what);
+  bool WriteAt(const uint8_t* bytes, size_t count, uint64_t at) {
+    while (count > 0) {
+      const ssize_t wrote = ::pwrite(fd_, bytes, count, static_cast<off_t>(at));
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) return false;
+      bytes += wrote;
+      count -= static_cast<size_t>(wrote);
+      at += static_cast<uint64_t>(wrote);
+    }
+    return true;
+  }
+
+  // Flushes the file to the disk, closes it, renames it over the target and flushes the
+  // folder, so the new name survives a crash too.
+  bool Commit() {
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed || ::rename(name_.c_str(), target_.c_str()) != 0) return false;
+    name_.clear();
+    const std::filesystem::path folder =
+        target_.parent_path().empty() ? "." : target_.parent_path();
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return true;
+  }
+
+ private:
+  std::filesystem::path target_;
+  std::string name_;
+  int fd_ = -1;
+};
+
+// The mode a newly created file gets from open(2): 0666 less the umask (read by setting it
+// and back, which is fine for the single-threaded tools that write stores).
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 bool ValidIndex(int index) {
@@ -179,17 +231,39 @@ std::optional<PictureRecord> ParseRecord(std::span<const uint8_t> file, int inde
 
 std::optional<std::vector<PictureRecord>> ParseStore(std::span<const uint8_t> file,
                                                      StoreError* error) {
-  const std::optional<uint64_t> offset = StoreOffset(file.size());
-  if (!offset) {
+  if (!StoreOffset(file.size())) {
     Fail(error, StoreError::kTooShort);
     return std::nullopt;
   }
   std::vector<PictureRecord> records(kPictureCount);
+  ParseStoreInto(file, records, error);
+  return records;
+}
+
+bool ParseStoreInto(std::span<const uint8_t> file, std::span<PictureRecord> records,
+                    StoreError* error) {
+  if (records.size() != static_cast<size_t>(kPictureCount)) {
+    return Fail(error, StoreError::kWrongCount);
+  }
+  const std::optional<uint64_t> offset = StoreOffset(file.size());
+  if (!offset) return Fail(error, StoreError::kTooShort);
   for (int k = 0; k < kPictureCount; ++k) {
     CopyRecord(file.data() + *offset + static_cast<size_t>(k) * kPictureRecordBytes, records[k]);
   }
   Succeed(error);
-  return records;
+  return true;
+}
+
+bool ReplaceRecord(std::span<uint8_t> file, int index, const PictureRecord& record,
+                   StoreError* error) {
+  if (!ValidIndex(index)) return Fail(error, StoreError::kBadIndex);
+  const std::optional<uint64_t> offset = StoreOffset(file.size());
+  if (!offset) return Fail(error, StoreError::kTooShort);
+  uint8_t* at = file.data() + *offset + static_cast<size_t>(index) * kPictureRecordBytes;
+  std::memcpy(at, record.pixels.data(), kPicturePixelBytes);
+  std::memcpy(at + kPicturePixelBytes, record.palette.data(), kPicturePaletteBytes);
+  Succeed(error);
+  return true;
 }
 
 bool WriteStoreFile(const std::filesystem::path& path, std::span<const PictureRecord> records,
@@ -197,16 +271,13 @@ bool WriteStoreFile(const std::filesystem::path& path, std::span<const PictureRe
   if (records.size() != static_cast<size_t>(kPictureCount)) {
     return Fail(error, StoreError::kWrongCount);
   }
-  const std::filesystem::path partial = PartialPath(path);
-  FilePtr file(std::fopen(partial.c_str(), "wb"));
-  if (!file) return Fail(error, StoreError::kCannotOpen);
+  Temporary file(path);
+  if (!file.ok()) return Fail(error, StoreError::kCannotOpen);
   const std::vector<uint8_t> bytes = SerializeStore(records);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
-    file.reset();
-    return Abandon(partial, error, StoreError::kWriteFailed);
+  if (!file.SetMode(NewFileMode()) || !file.WriteAt(bytes.data(), bytes.size(), 0) ||
+      !file.Commit()) {
+    return Fail(error, StoreError::kWriteFailed);
   }
-  if (std::fclose(file.release()) != 0) return Abandon(partial, error, StoreError::kWriteFailed);
-  if (!Complete(partial, path, error)) return false;
   Succeed(error);
   return true;
 }
@@ -240,24 +311,39 @@ std::optional<std::vector<PictureRecord>> ReadStoreFile(const std::filesystem::p
 
 bool ReplaceRecordFile(const std::filesystem::path& path, int index, const PictureRecord& record,
                        StoreError* error) {
-  // The record goes into a copy of the whole file (which keeps its permissions, so a program
+  // The record goes into a copy of the whole file (with its permission bits, so a program
   // stays executable), and the copy replaces the file once it is complete.
-  if (!OpenAtRecord(path, index, "rb", error)) return false;
-  const std::filesystem::path partial = PartialPath(path);
-  std::error_code code;
-  std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing,
-                             code);
-  if (code) return Abandon(partial, error, StoreError::kWriteFailed);
-  FilePtr file = OpenAtRecord(partial, index, "r+b", error);
-  if (!file) return Abandon(partial, error, StoreError::kWriteFailed);
-  if (std::fwrite(record.pixels.data(), 1, kPicturePixelBytes, file.get()) != kPicturePixelBytes ||
-      std::fwrite(record.palette.data(), 1, kPicturePaletteBytes, file.get()) !=
-          kPicturePaletteBytes) {
-    file.reset();
-    return Abandon(partial, error, StoreError::kWriteFailed);
+  FilePtr source = OpenAtRecord(path, index, "rb", error);
+  if (!source) return false;
+  struct stat status {};
+  if (::fstat(::fileno(source.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return Fail(error, StoreError::kCannotOpen);
   }
-  if (std::fclose(file.release()) != 0) return Abandon(partial, error, StoreError::kWriteFailed);
-  if (!Complete(partial, path, error)) return false;
+  const uint64_t size = static_cast<uint64_t>(status.st_size);
+  const std::optional<uint64_t> offset = StoreOffset(size);
+  if (!offset) return Fail(error, StoreError::kTooShort);
+  Temporary copy(path);
+  if (!copy.ok() || !copy.SetMode(status.st_mode & 07777)) {
+    return Fail(error, StoreError::kWriteFailed);
+  }
+  std::vector<uint8_t> buffer(1 << 16);
+  uint64_t at = 0;
+  while (at < size) {
+    const ssize_t got =
+        ::pread(::fileno(source.get()), buffer.data(), buffer.size(), static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return Fail(error, StoreError::kReadFailed);
+    if (!copy.WriteAt(buffer.data(), static_cast<size_t>(got), at)) {
+      return Fail(error, StoreError::kWriteFailed);
+    }
+    at += static_cast<uint64_t>(got);
+  }
+  const uint64_t position = *offset + static_cast<uint64_t>(index) * kPictureRecordBytes;
+  if (!copy.WriteAt(record.pixels.data(), kPicturePixelBytes, position) ||
+      !copy.WriteAt(record.palette.data(), kPicturePaletteBytes, position + kPicturePixelBytes) ||
+      !copy.Commit()) {
+    return Fail(error, StoreError::kWriteFailed);
+  }
   Succeed(error);
   return true;
 }

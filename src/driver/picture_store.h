@@ -71,8 +71,19 @@ std::optional<PictureRecord> ParseRecord(std::span<const uint8_t> file, int inde
 // All 24 records, or nullopt when the bytes hold no whole store.
 std::optional<std::vector<PictureRecord>> ParseStore(std::span<const uint8_t> file,
                                                      StoreError* error = nullptr);
+// The same into records the caller holds (exactly 24; kWrongCount otherwise), which are
+// left alone on failure: for callers that read many stores and keep one buffer.
+bool ParseStoreInto(std::span<const uint8_t> file, std::span<PictureRecord> records,
+                    StoreError* error = nullptr);
+// Overwrites record index of the store at the bytes' tail; nothing else changes. false,
+// with the bytes untouched, when they hold no whole store or the index is out of range.
+bool ReplaceRecord(std::span<uint8_t> file, int index, const PictureRecord& record,
+                   StoreError* error = nullptr);
 
 // --- On disk ---------------------------------------------------------------------------
+// The writers put the new file under a unique temporary name beside the target
+// (".NAME.partial-XXXXXX", made with O_EXCL), flush it to the disk and rename it over the target
+// only when it is complete: a failure leaves the target as it was and no temporary behind.
 // Writes a file that holds exactly the store.
 bool WriteStoreFile(const std::filesystem::path& path, std::span<const PictureRecord> records,
                     StoreError* error = nullptr);
@@ -81,8 +92,8 @@ std::optional<PictureRecord> ReadRecordFile(const std::filesystem::path& path, i
                                             StoreError* error = nullptr);
 std::optional<std::vector<PictureRecord>> ReadStoreFile(const std::filesystem::path& path,
                                                         StoreError* error = nullptr);
-// Overwrites one record of the store at the tail of the file in place; nothing else of
-// the file changes.
+// Replaces the file by a copy with one record of its store overwritten; nothing else of the
+// file changes (its bytes and its permission bits are kept).
 bool ReplaceRecordFile(const std::filesystem::path& path, int index, const PictureRecord& record,
                        StoreError* error = nullptr);
 

@@ -62,7 +62,9 @@ void UploadSamples(int handle, const uint8_t* records, int record_count, bool lo
       const size_t got = ReadBytes(handle, staging, chunk);
       if (consumed == 0 && kept_bytes > 0) {
         // A file cut short: the kept bytes it does not hold are silence.
-        if (got < kept_bytes) std::fill(staging + got, staging + kept_bytes, 0);
+        // (memset, not std::fill with an int 0, which is a loop checked byte by byte under
+        // the sanitizers.)
+        if (got < kept_bytes) std::memset(staging + got, 0, kept_bytes - got);
         info.DramStart = next_address;
         if (!pc::CurrentMachine()->WriteCardMemoryInBulk(next_address, staging, kept_bytes)) {
           for (uint32_t b = 0; b < kept_bytes; ++b) WriteDramByte(next_address + b, staging[b]);
@@ -129,7 +131,7 @@ void LoadModule(const char* name) {
   uint8_t* patterns = pc::HeapAlloc(pattern_bytes);
   uint8_t* staging = patterns ? pc::HeapAlloc(kStagingBytes) : nullptr;
   if (staging != nullptr) {
-    std::fill(patterns, patterns + pattern_bytes, 0);
+    std::memset(patterns, 0, pattern_bytes);  // (a byte loop as std::fill with an int 0)
     ReadBytes(handle, patterns, pattern_bytes);
     g_player.PatternData = patterns;
     g_player.PatternBytes = pattern_bytes;

@@ -4,6 +4,7 @@
 #include "pc/dos.h"
 
 #include <algorithm>
+#include <cstring>
 #include <system_error>
 
 #include "pc/bios/bios.h"
@@ -68,25 +69,33 @@ std::optional<std::filesystem::path> Dos::Resolve(std::string_view name) const {
 int Dos::Open(std::string_view name) {
   if (!IsValidName(name)) return -1;
   const auto slot = std::find_if(files_.begin(), files_.end(),
-                                 [](const OpenFile& open) { return open.file == nullptr; });
+                                 [](const OpenFile& open) { return !open.is_open(); });
   if (slot == files_.end()) return -1;  // DOS error 4: too many open files
+  const int handle = kFirstFileHandle + static_cast<int>(slot - files_.begin());
+  for (const MachineConfig::MemoryFile& file : machine_.config().memory_files) {
+    if (file.bytes != nullptr && EqualsIgnoringCase(name, file.name)) {
+      *slot = OpenFile{nullptr, file.bytes, 0};
+      return handle;
+    }
+  }
   const std::optional<std::filesystem::path> path = Resolve(name);
   if (!path) return -1;
   std::FILE* file = std::fopen(path->c_str(), "rb");
   if (file == nullptr) return -1;
-  *slot = OpenFile{file, 0};
-  return kFirstFileHandle + static_cast<int>(slot - files_.begin());
+  *slot = OpenFile{file, nullptr, 0};
+  return handle;
 }
 
 Dos::OpenFile* Dos::Find(int handle) {
   const int index = handle - kFirstFileHandle;
-  if (index < 0 || index >= kMaxOpenFiles || files_[index].file == nullptr) return nullptr;
+  if (index < 0 || index >= kMaxOpenFiles || !files_[index].is_open()) return nullptr;
   return &files_[index];
 }
 
 int64_t Dos::FileSize(int handle) {
   OpenFile* open = Find(handle);
   if (open == nullptr) return -1;
+  if (open->memory != nullptr) return static_cast<int64_t>(open->memory->size());
   if (fseeko(open->file, 0, SEEK_END) != 0) return -1;
   return ftello(open->file);
 }
@@ -102,6 +111,14 @@ int64_t Dos::Read(int handle, void* destination, size_t count) {
   OpenFile* open = Find(handle);
   if (open == nullptr) return -1;
   if (count == 0) return 0;
+  if (open->memory != nullptr) {
+    const std::vector<uint8_t>& bytes = *open->memory;
+    if (static_cast<uint64_t>(open->position) >= bytes.size()) return 0;
+    const size_t read = std::min(count, bytes.size() - static_cast<size_t>(open->position));
+    std::memcpy(destination, bytes.data() + open->position, read);
+    open->position += static_cast<int64_t>(read);
+    return static_cast<int64_t>(read);
+  }
   // The position is kept here and applied on each read, so a seek past the end simply
   // reads nothing.
   if (fseeko(open->file, open->position, SEEK_SET) != 0) return 0;
@@ -113,13 +130,13 @@ int64_t Dos::Read(int handle, void* destination, size_t count) {
 void Dos::Close(int handle) {
   OpenFile* open = Find(handle);
   if (open == nullptr) return;
-  std::fclose(open->file);
+  if (open->file != nullptr) std::fclose(open->file);
   *open = OpenFile{};
 }
 
 int Dos::open_file_count() const {
   return static_cast<int>(std::count_if(files_.begin(), files_.end(),
-                                        [](const OpenFile& open) { return open.file != nullptr; }));
+                                        [](const OpenFile& open) { return open.is_open(); }));
 }
 
 void Dos::WriteStdout(std::string_view text) {

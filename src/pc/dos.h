@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "pc/services.h"
 
@@ -55,9 +56,12 @@ class Dos {
   static DosTime TimeFromTicks(uint32_t ticks);
 
  private:
+  // A host file, or a file in memory (MachineConfig::memory_files).
   struct OpenFile {
     std::FILE* file = nullptr;
+    const std::vector<uint8_t>* memory = nullptr;
     int64_t position = 0;
+    bool is_open() const { return file != nullptr || memory != nullptr; }
   };
 
   std::optional<std::filesystem::path> Resolve(std::string_view name) const;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pc/cost_profile.h"
@@ -51,6 +52,14 @@ struct MachineConfig {
   int time_of_day_s = 12 * 3600;              // DOS time of day at power-on
   std::filesystem::path dos_directory = ".";  // where the program's files are opened
   std::filesystem::path executable_path;      // the file that "QUIRN.EXE" opens
+  // Files the DOS opens from memory instead of from the disk, by DOS name (any case;
+  // "QUIRN.EXE" too). The bytes are read as they are at each open and must outlive the
+  // handles: for the fuzz targets, which give the program a different file per input.
+  struct MemoryFile {
+    std::string name;
+    const std::vector<uint8_t>* bytes = nullptr;
+  };
+  std::vector<MemoryFile> memory_files;
 };
 
 // Thrown by the DOS terminate service, and at a stop request, to unwind the program's stack

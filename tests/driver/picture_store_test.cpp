@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace driver {
@@ -93,6 +95,29 @@ TEST_F(PictureStoreTest, InMemoryRoundTripFindsTheStoreAtTheTail) {
   }
 }
 
+TEST_F(PictureStoreTest, InMemoryReplaceChangesOneRecordOnly) {
+  const std::vector<PictureRecord> records = DistinctRecords();
+  std::vector<uint8_t> file = ProgramWithStore(records);
+  std::vector<uint8_t> expected = file;
+  PictureRecord replacement;
+  replacement.pixels.fill(0xAB);
+  replacement.palette.fill(0x21);
+  ASSERT_TRUE(ReplaceRecord(file, 7, replacement));
+  std::fill_n(expected.begin() + kProgram.size() + 7 * kPictureRecordBytes, kPicturePixelBytes,
+              0xAB);
+  std::fill_n(expected.begin() + kProgram.size() + 7 * kPictureRecordBytes + kPicturePixelBytes,
+              kPicturePaletteBytes, 0x21);
+  EXPECT_EQ(file, expected);
+  std::vector<PictureRecord> all(kPictureCount);
+  ASSERT_TRUE(ParseStoreInto(file, all));
+  EXPECT_TRUE(SameRecord(all[7], replacement));
+  EXPECT_TRUE(SameRecord(all[8], records[8]));
+  StoreError error = StoreError::kNone;
+  std::vector<PictureRecord> few(kPictureCount - 1);
+  EXPECT_FALSE(ParseStoreInto(file, few, &error));
+  EXPECT_EQ(error, StoreError::kWrongCount);
+}
+
 TEST_F(PictureStoreTest, BoundedReadsOfShortBytes) {
   struct Case {
     size_t size;
@@ -118,6 +143,12 @@ TEST_F(PictureStoreTest, BoundedReadsOfShortBytes) {
     EXPECT_EQ(error, c.expected);
     const bool whole = c.size >= kPictureStoreBytes;
     EXPECT_EQ(ParseStore(file, &error).has_value(), whole);
+    std::vector<PictureRecord> into(kPictureCount);
+    EXPECT_EQ(ParseStoreInto(file, into, &error), whole);
+    const std::span<uint8_t> writable(bytes.get(), c.size);
+    EXPECT_EQ(ReplaceRecord(writable, c.index, PictureRecord{}, &error),
+              c.expected == StoreError::kNone);
+    EXPECT_EQ(error, c.expected);
   }
 }
 
@@ -147,6 +178,18 @@ TEST_F(PictureStoreTest, FileRoundTripAndReplaceInPlace) {
   std::fill_n(expected.begin() + kProgram.size() + 7 * kPictureRecordBytes + kPicturePixelBytes,
               kPicturePaletteBytes, 0x21);
   EXPECT_EQ(ReadBytes(program), expected);
+
+  // The replacement is a new file that keeps the mode; the writers leave no temporary.
+  std::filesystem::permissions(program, std::filesystem::perms(0751));
+  ASSERT_TRUE(ReplaceRecordFile(program, 0, replacement));
+  EXPECT_EQ(std::filesystem::status(program).permissions(), std::filesystem::perms(0751));
+  ASSERT_TRUE(WriteStoreFile(bare, records));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bare.store", "program.exe"}));
 }
 
 TEST_F(PictureStoreTest, FileReadersRefuseWhatHoldsNoStore) {
@@ -186,6 +229,16 @@ TEST_F(PictureStoreTest, FileReadersRefuseWhatHoldsNoStore) {
   EXPECT_FALSE(WriteStoreFile(dir_ / "few.store", few, &error));
   EXPECT_EQ(error, StoreError::kWrongCount);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "few.store"));
+  // A folder that does not exist: nothing to create the temporary in.
+  EXPECT_FALSE(WriteStoreFile(dir_ / "missing" / "a.store", DistinctRecords(), &error));
+  EXPECT_EQ(error, StoreError::kCannotOpen);
+  // Refusals leave nothing behind but the short file.
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+    static_cast<void>(entry);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program-file check on fabricated ELF files: too short, exact, extra bytes, not ELF,
 // both ELF classes and byte orders, and a real linked program.
 #include "host/app/package_check.h"
+#include "support/file_bytes.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -121,6 +122,8 @@ TEST(PackageCheck, ImageEndIsTheLargestFileExtent) {
   for (const Case& c : kCases) {
     const fs::path path = WriteFile(c.name, MakeElf(c.shape), c.image_bytes);
     EXPECT_EQ(ElfImageBytes(path), c.image_bytes) << c.name;
+    EXPECT_EQ(ElfImageBytes(testing_support::ReadFileBytes(path.string())), c.image_bytes)
+        << c.name;
     fs::remove(path);
   }
 }
@@ -141,6 +144,13 @@ TEST(PackageCheck, FileMustBeImageAndCompleteStore) {
     const fs::path path = WriteFile(c.name, MakeElf(Shape64()), c.file_bytes);
     const PackageCheck check = CheckPackage(path);
     EXPECT_EQ(check.ok, c.ok) << c.name;
+    // The same bytes in memory get the same verdict, message and sizes.
+    const std::vector<uint8_t> bytes = testing_support::ReadFileBytes(path.string());
+    const PackageCheck in_memory = CheckPackage(bytes, path);
+    EXPECT_EQ(in_memory.ok, check.ok) << c.name;
+    EXPECT_EQ(in_memory.message, check.message) << c.name;
+    EXPECT_EQ(in_memory.image_bytes, check.image_bytes) << c.name;
+    EXPECT_EQ(in_memory.file_bytes, check.file_bytes) << c.name;
     if (!c.ok) {
       EXPECT_EQ(check.message, "quirn: " + path.string() + ": expected " +
                                    std::to_string(492 + kPictureStoreBytes) +

@@ -1,5 +1,6 @@
 // DOS file services: 8.3 names matched case-insensitively in the program's directory,
-// QUIRN.EXE as the program's own file, sizes, seeks, reads and the handle table.
+// QUIRN.EXE as the program's own file, files in memory, sizes, seeks, reads and the handle
+// table.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -112,6 +113,52 @@ TEST_F(DosFilesTest, SizeSeekAndReads) {
   EXPECT_EQ(DosRead(handle, buffer, 1), 1);
   EXPECT_EQ(buffer[0], '0');
   DosClose(handle);
+}
+
+TEST(DosMemoryFilesTest, OpenTheBytesAsTheyAreAtEachOpen) {
+  // A file in memory stands in front of the folder's file of the same name and of the
+  // program file; it reads as a disk file does, and changes to its bytes show at the next open.
+  const fs::path root = fs::temp_directory_path() / "quirn-dos-test-memory";
+  fs::create_directories(root);
+  WriteFile(root / "FUZZ.MOD", "from the disk");
+  std::vector<uint8_t> module = {'a', 'b', 'c', 'd', 'e'};
+  const std::vector<uint8_t> empty;
+  MachineConfig config;
+  config.dos_directory = root;
+  config.memory_files = {{"fuzz.mod", &module}, {"QUIRN.EXE", &empty}};
+  Machine machine(config);
+  ScopedCurrentMachine current(machine);
+
+  int handle = DosOpen("FUZZ.MOD");
+  ASSERT_GE(handle, Dos::kFirstFileHandle);
+  char buffer[8] = {};
+  EXPECT_EQ(DosFileSize(handle), 5);
+  EXPECT_EQ(DosRead(handle, buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "ab");
+  EXPECT_EQ(DosRead(handle, buffer, 8), 3);  // a short read at the end
+  EXPECT_EQ(std::string(buffer, 3), "cde");
+  EXPECT_EQ(DosRead(handle, buffer, 8), 0);
+  EXPECT_TRUE(DosSeek(handle, 100));
+  EXPECT_EQ(DosRead(handle, buffer, 8), 0);
+  EXPECT_TRUE(DosSeek(handle, 4));
+  EXPECT_EQ(DosRead(handle, buffer, 8), 1);
+  EXPECT_EQ(machine.dos().open_file_count(), 1);
+  DosClose(handle);
+  EXPECT_EQ(machine.dos().open_file_count(), 0);
+
+  module.assign({'x', 'y'});
+  handle = DosOpen("Fuzz.Mod");
+  EXPECT_EQ(DosFileSize(handle), 2);
+  EXPECT_EQ(DosRead(handle, buffer, 8), 2);
+  EXPECT_EQ(std::string(buffer, 2), "xy");
+  DosClose(handle);
+
+  handle = DosOpen("QUIRN.EXE");  // an empty file in memory still opens
+  ASSERT_GE(handle, Dos::kFirstFileHandle);
+  EXPECT_EQ(DosFileSize(handle), 0);
+  EXPECT_EQ(DosRead(handle, buffer, 8), 0);
+  DosClose(handle);
+  fs::remove_all(root);
 }
 
 TEST_F(DosFilesTest, BadHandles) {

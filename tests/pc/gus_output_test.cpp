@@ -155,27 +155,64 @@ TEST(GusOutputTest, WriteLandsOnTheExactFrame) {
 }
 
 TEST(GusOutputTest, StateAdvancesTheSameWithoutAListener) {
-  GusRig heard(true);
-  GusRig unheard(false);
-  for (GusRig* rig : {&heard, &unheard}) {
-    ScopedCurrentMachine current(rig->machine());
-    rig->Start(20);
-    StartTone(*rig, 0);
-    StartTone(*rig, 5);
-    rig->Select(5);
-    rig->Reg8(0x06, 0x1A);
-    rig->Reg8(0x07, 0x20);
-    rig->Reg8(0x08, 0xE0);
-    rig->Reg8(0x0D, 0x18);  // looping bidirectional ramp
-    rig->RunPs(333 * kPsPerMs);
-  }
-  EXPECT_GT(heard.audio.frame_count(), 10'000u);
-  EXPECT_TRUE(unheard.audio.samples.empty());
-  EXPECT_EQ(heard.gus().frames_produced(), unheard.gus().frames_produced());
-  for (int v : {0, 5}) {
-    EXPECT_EQ(heard.gus().voice(v).position, unheard.gus().voice(v).position);
-    EXPECT_EQ(heard.gus().voice(v).volume, unheard.gus().voice(v).volume);
-    EXPECT_EQ(heard.gus().voice(v).ramp_control, unheard.gus().voice(v).ramp_control);
+  // Unheard voices skip from one event (a loop boundary, a ramp step) to the next: every
+  // kind of boundary and ramp must land where the heard voices, frame by frame, land. Each
+  // case programs voice 5 beside a plain tone on voice 0; the loop is 8 bytes at 700 Hz
+  // unless the case says otherwise.
+  struct Case {
+    const char* name;
+    uint8_t control;       // voice control: 0x08 loop, 0x10 bidirectional, 0x20 IRQ, 0x40 down
+    uint8_t ramp_control;  // 0x04 rollover, 0x08 loop, 0x10 bidirectional, 0x40 down
+    uint8_t ramp_rate;     // 0x00 = fastest; bits 7-6 the period
+    uint16_t frequency;
+    uint32_t loop_bytes;
+  };
+  const Case kCases[] = {
+      {"forward loop, bidirectional ramp", 0x08, 0x18, 0x1A, 700, 8},
+      {"backward loop, slow ramp", 0x48, 0x18, 0xC3, 700, 8},
+      {"bidirectional loop, ramp down once", 0x18, 0x40, 0x81, 5000, 64},
+      {"one-shot, stops at the end", 0x00, 0x03, 0x00, 900, 4096},
+      {"one-shot backwards with IRQ", 0x60, 0x03, 0x00, 900, 4096},
+      {"rollover past the end", 0x20, 0x04, 0x00, 1300, 16},
+      {"standing voice, ramp only", 0x08, 0x08, 0x45, 0, 8},
+      {"long loop, fast ramp up", 0x08, 0x00, 0x3F, 30000, 20000},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GusRig heard(true);
+    GusRig unheard(false);
+    for (GusRig* rig : {&heard, &unheard}) {
+      ScopedCurrentMachine current(rig->machine());
+      rig->Start(20);
+      StartTone(*rig, 0);
+      for (uint32_t i = 0; i < 24'000; ++i) rig->Poke(kSampleBase + i, static_cast<uint8_t>(i));
+      rig->Select(5);
+      rig->Reg16(0x09, 0x8000);
+      rig->Reg8(0x0C, 4);
+      const bool down = (c.control & 0x40) != 0;
+      rig->SetAddress(0x0A, kSampleBase + (down ? c.loop_bytes - 1 : 0));
+      rig->SetAddress(0x02, kSampleBase);
+      rig->SetAddress(0x04, kSampleBase + c.loop_bytes - 1);
+      rig->Reg16(0x01, c.frequency);
+      rig->Reg8(0x06, c.ramp_rate);
+      rig->Reg8(0x07, 0x20);
+      rig->Reg8(0x08, 0xE0);
+      rig->Reg8(0x0D, c.ramp_control);
+      rig->Reg8(0x00, c.control);
+      rig->RunPs(333 * kPsPerMs);
+    }
+    EXPECT_GT(heard.audio.frame_count(), 10'000u);
+    EXPECT_TRUE(unheard.audio.samples.empty());
+    EXPECT_EQ(heard.gus().frames_produced(), unheard.gus().frames_produced());
+    for (int v : {0, 5}) {
+      const GusVoice& a = heard.gus().voice(v);
+      const GusVoice& b = unheard.gus().voice(v);
+      EXPECT_EQ(a.position, b.position) << v;
+      EXPECT_EQ(a.volume, b.volume) << v;
+      EXPECT_EQ(a.control, b.control) << v;
+      EXPECT_EQ(a.ramp_control, b.ramp_control) << v;
+      EXPECT_EQ(a.ramp_countdown, b.ramp_countdown) << v;
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <system_error>
 #include <vector>
 
@@ -25,14 +27,22 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// A bounded reader of one ELF file: every read is checked against the file's size.
+// A bounded reader of one ELF file, open or in memory: every read is checked against the
+// file's size.
 class ElfReader {
  public:
   ElfReader(std::FILE* file, uint64_t size_bytes) : file_(file), size_bytes_(size_bytes) {}
+  explicit ElfReader(std::span<const uint8_t> bytes) : bytes_(bytes), size_bytes_(bytes.size()) {}
+
+  uint64_t size_bytes() const { return size_bytes_; }
 
   bool Read(uint64_t offset, void* out, size_t count) const {
     if (offset > size_bytes_ || count > size_bytes_ - offset) return false;
-    if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+    if (file_ == nullptr) {
+      if (count > 0) std::memcpy(out, bytes_.data() + offset, count);
+      return true;
+    }
+    if (fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
     return std::fread(out, 1, count, file_) == count;
   }
 
@@ -48,7 +58,8 @@ class ElfReader {
   void set_big_endian(bool big_endian) { big_endian_ = big_endian; }
 
  private:
-  std::FILE* file_;
+  std::FILE* file_ = nullptr;
+  std::span<const uint8_t> bytes_;
   uint64_t size_bytes_;
   bool big_endian_ = false;
 };
@@ -65,21 +76,15 @@ constexpr ElfLayout kElf32 = {52, 28, 32, 40, 42, 44, 46, 48, 4, 4, 16, 4, 16, 2
 constexpr ElfLayout kElf64 = {64, 32, 40, 52, 54, 56, 58, 60, 8, 8, 32, 4, 24, 32};
 
 // The store has no checksum, but every palette component is a 6-bit DAC value: noise or a
-// shifted store over the palettes shows up here. A file that cannot be read counts as
-// damaged at record 0.
-std::optional<int> FirstRecordWithABadPalette(const std::filesystem::path& path,
-                                              uint64_t file_bytes) {
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return 0;
-  const uint64_t store = file_bytes - kPictureStoreBytes;
+// shifted store over the palettes shows up here. A palette that cannot be read counts as
+// damaged at its record.
+std::optional<int> FirstRecordWithABadPalette(const ElfReader& reader) {
+  const uint64_t store = reader.size_bytes() - kPictureStoreBytes;
   uint8_t palette[driver::kPicturePaletteBytes];
   for (int k = 0; k < driver::kPictureCount; ++k) {
     const uint64_t at =
         store + static_cast<uint64_t>(k) * driver::kPictureRecordBytes + driver::kPicturePixelBytes;
-    if (std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0 ||
-        std::fread(palette, 1, sizeof palette, file.get()) != sizeof palette) {
-      return k;
-    }
+    if (!reader.Read(at, palette, sizeof palette)) return k;
     for (uint8_t component : palette) {
       if (component > 63) return k;
     }
@@ -87,15 +92,8 @@ std::optional<int> FirstRecordWithABadPalette(const std::filesystem::path& path,
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<uint64_t> ElfImageBytes(const std::filesystem::path& path) {
-  std::error_code error;
-  const uint64_t size_bytes = std::filesystem::file_size(path, error);
-  if (error) return std::nullopt;
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return std::nullopt;
-  ElfReader reader(file.get(), size_bytes);
+std::optional<uint64_t> ElfImageBytesOf(ElfReader& reader) {
+  const uint64_t size_bytes = reader.size_bytes();
 
   uint8_t header[64] = {};
   if (!reader.Read(0, header, 16)) return std::nullopt;
@@ -158,6 +156,51 @@ std::optional<uint64_t> ElfImageBytes(const std::filesystem::path& path) {
   return end;
 }
 
+// The verdict on a file whose size is known and whose bytes the reader gives.
+PackageCheck CheckReadable(ElfReader& reader, const std::filesystem::path& name) {
+  PackageCheck check;
+  check.file_bytes = reader.size_bytes();
+  const std::optional<uint64_t> image_bytes = ElfImageBytesOf(reader);
+  if (!image_bytes) {
+    check.message = "quirn: " + name.string() + ": not an ELF program file";
+    return check;
+  }
+  check.image_bytes = *image_bytes;
+  const uint64_t expected = check.image_bytes + kPictureStoreBytes;
+  if (check.file_bytes != expected) {
+    check.message = "quirn: " + name.string() + ": expected " + std::to_string(expected) +
+                    " bytes (" + std::to_string(check.image_bytes) + "-byte program image and a " +
+                    std::to_string(kPictureStoreBytes) + "-byte picture store), found " +
+                    std::to_string(check.file_bytes);
+    return check;
+  }
+  if (const std::optional<int> record = FirstRecordWithABadPalette(reader)) {
+    check.message = "quirn: " + name.string() + ": picture store record " +
+                    std::to_string(*record) +
+                    " is damaged (a palette component above 63, which the DAC cannot hold)";
+    return check;
+  }
+  check.ok = true;
+  return check;
+}
+
+}  // namespace
+
+std::optional<uint64_t> ElfImageBytes(const std::filesystem::path& path) {
+  std::error_code error;
+  const uint64_t size_bytes = std::filesystem::file_size(path, error);
+  if (error) return std::nullopt;
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) return std::nullopt;
+  ElfReader reader(file.get(), size_bytes);
+  return ElfImageBytesOf(reader);
+}
+
+std::optional<uint64_t> ElfImageBytes(std::span<const uint8_t> file) {
+  ElfReader reader(file);
+  return ElfImageBytesOf(reader);
+}
+
 PackageCheck CheckPackage(const std::filesystem::path& path) {
   PackageCheck check;
   std::error_code error;
@@ -166,28 +209,18 @@ PackageCheck CheckPackage(const std::filesystem::path& path) {
     check.message = "quirn: " + path.string() + ": cannot read: " + error.message();
     return check;
   }
-  const std::optional<uint64_t> image_bytes = ElfImageBytes(path);
-  if (!image_bytes) {
+  File file(std::fopen(path.c_str(), "rb"));
+  if (!file) {
     check.message = "quirn: " + path.string() + ": not an ELF program file";
     return check;
   }
-  check.image_bytes = *image_bytes;
-  const uint64_t expected = check.image_bytes + kPictureStoreBytes;
-  if (check.file_bytes != expected) {
-    check.message = "quirn: " + path.string() + ": expected " + std::to_string(expected) +
-                    " bytes (" + std::to_string(check.image_bytes) + "-byte program image and a " +
-                    std::to_string(kPictureStoreBytes) + "-byte picture store), found " +
-                    std::to_string(check.file_bytes);
-    return check;
-  }
-  if (const std::optional<int> record = FirstRecordWithABadPalette(path, check.file_bytes)) {
-    check.message = "quirn: " + path.string() + ": picture store record " +
-                    std::to_string(*record) +
-                    " is damaged (a palette component above 63, which the DAC cannot hold)";
-    return check;
-  }
-  check.ok = true;
-  return check;
+  ElfReader reader(file.get(), check.file_bytes);
+  return CheckReadable(reader, path);
+}
+
+PackageCheck CheckPackage(std::span<const uint8_t> file, const std::filesystem::path& name) {
+  ElfReader reader(file);
+  return CheckReadable(reader, name);
 }
 
 }  // namespace host

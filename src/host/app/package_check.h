@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "driver/picture_store.h"
@@ -24,9 +25,13 @@ struct PackageCheck {
 // header table, any section's file data (NOBITS sections have none) and any segment's file
 // data. nullopt when the file cannot be read or is no ELF file.
 std::optional<uint64_t> ElfImageBytes(const std::filesystem::path& path);
+// The same for a file's bytes in memory.
+std::optional<uint64_t> ElfImageBytes(std::span<const uint8_t> file);
 
 // Checks that the file at path is its ELF image and a complete picture store, nothing more,
 // and that every record's palette components are 0..63.
 PackageCheck CheckPackage(const std::filesystem::path& path);
+// The same verdict for a file's bytes in memory; name stands for the file in the message.
+PackageCheck CheckPackage(std::span<const uint8_t> file, const std::filesystem::path& name);
 
 }  // namespace host

@@ -129,6 +129,43 @@ void RunVoice(GusVoice& voice, const uint8_t* dram, const int64_t* gain, int32_t
   voice.ramp_countdown = countdown;
 }
 
+// RunVoice<false> in strides. Between two events (a boundary crossing or a ramp update) an
+// unheard voice only moves its position by step and counts its ramp down, once a frame: the
+// quiet frames before the next event go in one addition each, and the event frame itself
+// runs through RunVoice. The result is RunVoice<false> over the same frames, exactly.
+void AdvanceUnheard(GusVoice& voice, int64_t frame_count) {
+  int64_t done = 0;
+  while (done < frame_count) {
+    int64_t quiet = frame_count - done;
+    const bool decreasing = (voice.control & kGusDecreasing) != 0;
+    if (voice.moving) {
+      // The frames whose step stays inside the loop (the boundary test is on the position
+      // after the step).
+      const int64_t room = decreasing ? int64_t{voice.position} - voice.loop_start
+                                      : int64_t{voice.loop_end} - voice.position;
+      if (room < 0) {
+        quiet = 0;
+      } else if (voice.step > 0) {
+        quiet = std::min(quiet, room / voice.step);
+      }
+    }
+    // The frames whose countdown stays above zero.
+    if (voice.ramping) quiet = std::min<int64_t>(quiet, std::max(voice.ramp_countdown - 1, 0));
+    if (quiet > 0) {
+      if (voice.moving) {
+        const int64_t moved = int64_t{voice.step} * quiet;
+        voice.position = static_cast<int32_t>(voice.position + (decreasing ? -moved : moved));
+      }
+      if (voice.ramping) voice.ramp_countdown -= static_cast<int32_t>(quiet);
+      done += quiet;
+      continue;
+    }
+    RunVoice<false>(voice, nullptr, nullptr, nullptr, 1);
+    ++done;
+    if (!voice.moving && !voice.ramping) return;  // nothing changes any more
+  }
+}
+
 using SideGain = GusSideGain;
 
 inline SideGain SideGainOf(int32_t attenuated_volume) {
@@ -284,7 +321,7 @@ void Gus::RenderFrames(int16_t* out, int64_t frame_count) {
     // Voices are independent between register writes, so each runs its span on its own.
     for (int v = 0; v < voice_count; ++v) {
       if (!voices[v].moving && !voices[v].ramping) continue;  // nothing changes
-      RunVoice<false>(voices[v], nullptr, nullptr, nullptr, frame_count);
+      AdvanceUnheard(voices[v], frame_count);
     }
     static_voices_stale_ = true;
     if (out != nullptr) std::fill(out, out + frame_count * 2, int16_t{0});
