@@ -108,26 +108,62 @@ bool WholeWav(const std::string& bytes) {
   return le32(4) == bytes.size() - 8 && le32(40) == bytes.size() - 44 && le32(40) > 0;
 }
 
+// Whether pid has ended, leaving it to be reaped by Wait.
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid;
+}
+
+// Waits until pid catches SIGINT (its /proc status lists the signal as caught), so that the
+// signal tests the program's handling rather than the start-up before it, however slow that is.
+bool WaitForInterruptHandler(pid_t pid) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < give_up && !HasEnded(pid)) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("SigCgt:") &&
+          (std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1) & 1) != 0) {
+        return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 // A run of the show on the 486 profile, which lasts long enough to be signalled a moment in.
 std::function<RunResult(const struct Program&, const fs::path&, const fs::path&)> InterruptShow(
     std::string option) {
   return [option](const Program& program, const fs::path& target, const fs::path& err) {
     const pid_t pid = Start(program.binary, {"--headless", option, target.string()}, err);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(WaitForInterruptHandler(pid));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     kill(pid, SIGINT);
     return Wait(pid, err);
   };
 }
 
 // quirn-store reading its PNG from a FIFO: the signal comes while it waits for the picture,
-// then the picture arrives.
+// then the picture arrives. The FIFO is opened without blocking, so a program that ends
+// without reading it (as it may on the signal) cannot hang the test.
 RunResult InterruptStore(const Program& program, const fs::path& target, const fs::path& err) {
   const fs::path fifo = err.parent_path() / "picture.fifo";
   mkfifo(fifo.c_str(), 0600);
   const pid_t pid = Start(program.binary, {"replace", target.string(), "5", fifo.string()}, err);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(WaitForInterruptHandler(pid));
   kill(pid, SIGINT);
-  { std::ofstream(fifo) << "not a picture"; }
+  int fd = -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO &&
+         std::chrono::steady_clock::now() < give_up && !HasEnded(pid)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (fd >= 0) {
+    const std::string picture = "not a picture";
+    EXPECT_EQ(write(fd, picture.data(), picture.size()), static_cast<ssize_t>(picture.size()));
+    close(fd);
+  }
   RunResult run = Wait(pid, err);
   fs::remove(fifo);
   return run;
@@ -153,6 +189,7 @@ bool WaitForTemporary(const fs::path& target) {
 // quirn-modplay rendering a WAV far longer than the test waits.
 RunResult InterruptModplay(const Program& program, const fs::path& target, const fs::path& err) {
   const pid_t pid = Start(program.binary, {kModule, "--seconds", "3000", "--wav", target}, err);
+  EXPECT_TRUE(WaitForInterruptHandler(pid));
   EXPECT_TRUE(WaitForTemporary(target)) << ReadAll(err);
   kill(pid, SIGINT);
   return Wait(pid, err);
