@@ -1,6 +1,6 @@
 // The picture loader: open the program file, seek to the record counted from the end,
 // read pixels and palette into heap buffers, install the palette range, draw every
-// non-transparent pixel with MxPutPixel in row order, give everything back.
+// non-transparent pixel as MxPutPixel does, in row order, give everything back.
 #include "driver/picture_loader.h"
 
 #include <cstring>
@@ -48,15 +48,9 @@ void LoadPicture(std::string_view Label, uint8_t Index, uint8_t OffsetX, uint8_t
     std::memcpy(ShadowPalette + 3 * First, Palette + 3 * First, 3 * (Last - First + 1));
   }
 
-  const uint8_t* Pixel = Pixels;
   for (uint16_t Row = 0; Row < kHeight; ++Row) {
-    for (uint16_t Column = 0; Column < kWidth; ++Column) {
-      const uint8_t Value = *Pixel++;
-      if (Value != Transparent) {
-        MxPutPixel(static_cast<uint16_t>(OffsetX + Column), static_cast<uint16_t>(OffsetY + Row),
-                   Value);
-      }
-    }
+    MxPutPixelRow(OffsetX, static_cast<uint16_t>(OffsetY + Row), Pixels + Row * kWidth, kWidth,
+                  Transparent);
   }
 
   pc::HeapFree(Palette);

@@ -29,6 +29,9 @@ void MxWaitRetrace();
 
 // --- Pixels, rectangles, lines and colour registers -----------------------------------
 void MxPutPixel(uint16_t X, uint16_t Y, uint8_t Color);
+// MxPutPixel for Count pixels of row Y from column X on, skipping those of colour Transparent.
+void MxPutPixelRow(uint16_t X, uint16_t Y, const uint8_t* Colors, uint16_t Count,
+                   uint8_t Transparent);
 uint8_t MxGetPixel(uint16_t X, uint16_t Y);
 // Corners in either order, both included.
 void MxFillRect(uint16_t X1, uint16_t Y1, uint16_t X2, uint16_t Y2, uint8_t Color);

@@ -16,6 +16,15 @@ void MxPutPixel(uint16_t X, uint16_t Y, uint8_t Color) {
                               MxPixelAddress(X, Y), Color);
 }
 
+// Count pixels of row Y from column X on, each drawn as MxPutPixel draws it unless it is the
+// transparent colour: one bus call for the row.
+void MxPutPixelRow(uint16_t X, uint16_t Y, const uint8_t* Colors, uint16_t Count,
+                   uint8_t Transparent) {
+  const uint16_t RowAddress = static_cast<uint16_t>(g_mx.DrawAddress + Y * g_mx.BytesPerLine);
+  pc::ComputeOut16VideoWrite8Row(pc::CpuWork::kPixelCall, kSeqIndex, kSeqMapMask, RowAddress, X,
+                                 Colors, Count, Transparent);
+}
+
 uint8_t MxGetPixel(uint16_t X, uint16_t Y) {
   return pc::ComputeOut16VideoRead8(pc::CpuWork::kPixelCall, kGcIndex,
                                     IndexedValue(kGcReadMap, static_cast<uint8_t>(X & 3)),

@@ -57,6 +57,13 @@ inline void ComputeOut16VideoWrite8(CpuWork work, uint16_t port, uint16_t value,
                                     uint8_t byte) {
   CurrentMachine()->ComputeOut16Write8(work, port, value, Linear(kVideoSegment, offset), byte);
 }
+// A row of Mode-X pixels in the video segment (Machine::ComputeOut16Write8Row).
+inline void ComputeOut16VideoWrite8Row(CpuWork work, uint16_t port, uint8_t index, uint16_t offset,
+                                       uint16_t x0, const uint8_t* values, uint32_t count,
+                                       uint8_t transparent) {
+  CurrentMachine()->ComputeOut16Write8Row(work, port, index, Linear(kVideoSegment, 0), offset, x0,
+                                          values, count, transparent);
+}
 inline uint8_t ComputeOut16VideoRead8(CpuWork work, uint16_t port, uint16_t value,
                                       uint16_t offset) {
   return CurrentMachine()->ComputeOut16Read8(work, port, value, Linear(kVideoSegment, offset));

@@ -240,6 +240,58 @@ void Machine::WriteMemoryRun(uint32_t address, const uint8_t* values, uint32_t c
   }
 }
 
+void Machine::ComputeOut16Write8Row(CpuWork work, uint16_t port, uint8_t index, uint32_t segment,
+                                    uint16_t offset, uint16_t x0, const uint8_t* values,
+                                    uint32_t count, uint8_t transparent) {
+  const int64_t compute_ps = cost_->cpu_ps[static_cast<size_t>(work)];
+  const int64_t out_ps = cost_->vga_out16_ps;
+  const int64_t write_ps = cost_->video_write8_ps;
+  const int64_t pixel_ps = compute_ps + out_ps + write_ps;
+  const bool on_the_vga =
+      IsVgaPortPair(port) && IsVideoMemory(segment) && IsVideoMemory(segment + 0xFFFF);
+  // The map mask's pixels of Mode X, while the planes take a plain store.
+  const bool through_map_mask =
+      port == vga::kPortSeqIndex && (index & (vga::kSeqCount - 1)) == vga::kSeqMapMask;
+  uint32_t i = 0;
+  while (i < count) {
+    if (through_map_mask && port_trace_ == nullptr && vga_.CanPutPixelRun(segment)) {
+      // The pixels written before the next safe point with work to do and before the beam
+      // reaches an undrawn line (by each pixel's memory write, its latest access) go as one
+      // block: the same stores in the same order, the same time charged.
+      const uint32_t quiet = QuietCopyElements(count - i, compute_ps + out_ps, write_ps);
+      if (quiet > 0) {
+        uint32_t writes = 0;
+        i += vga_.PutPixelRun(segment, offset, static_cast<uint16_t>(x0 + i), values + i, count - i,
+                              transparent, quiet, writes);
+        if (writes > 0) {
+          last_was_status_read_ = false;
+          now_ps_ += pixel_ps * writes;
+          bus_access_count_ += 3 * uint64_t{writes};
+        }
+        continue;
+      }
+    }
+    const uint8_t byte = values[i];
+    const uint16_t x = static_cast<uint16_t>(x0 + i);
+    ++i;
+    if (byte == transparent) continue;
+    const uint8_t plane_bit = static_cast<uint8_t>(1 << (x & 3));
+    const uint32_t address = segment + static_cast<uint16_t>(offset + (x >> 2));
+    // The quiet path of ComputeOut16Write8 without the call and the costs' loads.
+    if (on_the_vga && IsQuiet(pixel_ps)) [[likely]] {
+      last_was_status_read_ = false;
+      now_ps_ += compute_ps;
+      vga_.OutPair(port, index, plane_bit);
+      now_ps_ += out_ps;
+      vga_.WriteMemory(address, byte);
+      now_ps_ += write_ps;
+      bus_access_count_ += 3;
+      continue;
+    }
+    ComputeOut16Write8(work, port, static_cast<uint16_t>(plane_bit << 8 | index), address, byte);
+  }
+}
+
 void Machine::CopyMemory8(uint32_t source, uint32_t dest, uint32_t count) {
   const int64_t read_ps = cost_->video_read8_ps;
   const int64_t write_ps = cost_->video_copy_write_ps;

@@ -187,6 +187,13 @@ class Machine {
     Out16(port, value);
     WriteMemory8(address, byte);
   }
+  // A row of Mode-X pixels: for i = 0 .. count - 1, unless values[i] is transparent, exactly
+  // ComputeOut16Write8(work, port, index | (1 << (x & 3)) << 8, segment + uint16(offset +
+  // (x >> 2)), values[i]) with x = uint16(x0 + i), one after the other. A transparent pixel
+  // makes no access and costs nothing.
+  void ComputeOut16Write8Row(CpuWork work, uint16_t port, uint8_t index, uint32_t segment,
+                             uint16_t offset, uint16_t x0, const uint8_t* values, uint32_t count,
+                             uint8_t transparent);
   uint8_t ComputeOut16Read8(CpuWork work, uint16_t port, uint16_t value, uint32_t address) {
     const int64_t compute_ps = cost_->cpu_ps[static_cast<size_t>(work)];
     const int64_t out_ps = cost_->vga_out16_ps;

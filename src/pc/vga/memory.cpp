@@ -90,6 +90,34 @@ uint32_t Vga::StoreRun(uint32_t address, const uint8_t* values, uint32_t count, 
   return taken;
 }
 
+uint32_t Vga::PutPixelRun(uint32_t segment, uint16_t offset, uint16_t x0, const uint8_t* values,
+                          uint32_t count, uint8_t transparent, uint32_t max_writes,
+                          uint32_t& writes) {
+  static_cast<void>(segment);  // the window's start: the offset is the planes' address
+  uint32_t* planes = planes_->data();
+  uint32_t taken = 0;
+  uint32_t stored = 0;
+  uint8_t plane_bit = 0;
+  for (; taken < count && stored < max_writes; ++taken) {
+    const uint8_t value = values[taken];
+    if (value == transparent) continue;
+    const uint16_t x = static_cast<uint16_t>(x0 + taken);
+    plane_bit = static_cast<uint8_t>(1 << (x & 3));
+    const uint32_t mask = 0xFFu << ((x & 3) * 8);
+    uint32_t& cell = planes[static_cast<uint16_t>(offset + (x >> 2))];
+    cell = (cell & ~mask) | (value * 0x01010101u & mask);
+    ++stored;
+  }
+  if (stored > 0) {
+    // The last pixel's map mask is the one left behind.
+    seq_index_ = vga::kSeqMapMask;
+    seq_[vga::kSeqMapMask] = plane_bit;
+    plane_mask32_ = vga::ExpandPlanes(plane_bit);
+  }
+  writes = stored;
+  return taken;
+}
+
 void Vga::CopyMemory(uint32_t source, uint32_t dest, uint32_t count) {
   const uint32_t source_offset = source - window_base_;
   const uint32_t dest_offset = dest - window_base_;
