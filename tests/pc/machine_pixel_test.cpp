@@ -99,14 +99,31 @@ void ExpectSameOutcome(const Outcome& got, const Outcome& want) {
   }
 }
 
-Outcome RunScenario(const PixelCase& test, bool fused) {
+MachineConfig ConfigFor(CostProfileId profile) {
   MachineConfig config;
-  config.profile = test.profile;
-  Machine machine(config);
-  ScopedCurrentMachine current(machine);
+  config.profile = profile;
+  return config;
+}
+
+// One scenario's machine, current while it lives, started by StartScenario.
+struct Rig {
+  explicit Rig(const PixelCase& test) : machine(ConfigFor(test.profile)), current(machine) {
+    StartScenario(test, machine, frames, outcome);
+  }
+  Outcome Finish() {
+    FinishScenario(machine, frames, outcome);
+    return outcome;
+  }
+  Machine machine;
+  ScopedCurrentMachine current;
   FrameCollector frames;
   Outcome outcome;
-  StartScenario(test, machine, frames, outcome);
+};
+
+Outcome RunScenario(const PixelCase& test, bool fused) {
+  Rig rig(test);
+  Machine& machine = rig.machine;
+  Outcome& outcome = rig.outcome;
   constexpr uint16_t kBytesPerLine = 80;
   for (int n = 0; n < 30000; ++n) {
     // A walk over the screen that comes back over pixels already drawn.
@@ -133,8 +150,7 @@ Outcome RunScenario(const PixelCase& test, bool fused) {
       machine.WriteMemory8(Linear(kVideoSegment, offset), color);
     }
   }
-  FinishScenario(machine, frames, outcome);
-  return outcome;
+  return rig.Finish();
 }
 
 class MachinePixelTest : public ::testing::TestWithParam<PixelCase> {};
@@ -151,13 +167,7 @@ TEST_P(MachinePixelTest, ThePixelCallsAreTheirThreeAccesses) {
 // writes of every kind (the plain store, and a bit mask that takes the pipeline), chain-4,
 // runs that wrap at 64 KB, transparent and opaque.
 Outcome RunWrites(const PixelCase& test, bool as_runs) {
-  MachineConfig config;
-  config.profile = test.profile;
-  Machine machine(config);
-  ScopedCurrentMachine current(machine);
-  FrameCollector frames;
-  Outcome outcome;
-  StartScenario(test, machine, frames, outcome);
+  Rig rig(test);
   std::vector<uint8_t> values(300);
   for (int n = 0; n < 900; ++n) {
     if (n == 300) Gc(0x08, 0x5A);  // a bit mask: the write pipeline
@@ -184,8 +194,7 @@ Outcome RunWrites(const PixelCase& test, bool as_runs) {
       }
     }
   }
-  FinishScenario(machine, frames, outcome);
-  return outcome;
+  return rig.Finish();
 }
 
 TEST_P(MachinePixelTest, AWriteRunIsItsByteWrites) {
@@ -198,13 +207,9 @@ TEST_P(MachinePixelTest, AWriteRunIsItsByteWrites) {
 // after each row a bare data-port write and byte write, which show the map mask and the
 // sequencer index the row left behind.
 Outcome RunRows(const PixelCase& test, bool as_rows) {
-  MachineConfig config;
-  config.profile = test.profile;
-  Machine machine(config);
-  ScopedCurrentMachine current(machine);
-  FrameCollector frames;
-  Outcome outcome;
-  StartScenario(test, machine, frames, outcome);
+  Rig rig(test);
+  Machine& machine = rig.machine;
+  Outcome& outcome = rig.outcome;
   std::vector<uint8_t> values(400);
   constexpr uint8_t kTransparent = 3;
   for (int n = 0; n < 600; ++n) {
@@ -241,8 +246,7 @@ Outcome RunRows(const PixelCase& test, bool as_rows) {
     Out8(0x3C5, static_cast<uint8_t>(0x0F & (n * 5)) | 1);
     outcome.reads.push_back(In8(0x3C4));
   }
-  FinishScenario(machine, frames, outcome);
-  return outcome;
+  return rig.Finish();
 }
 
 TEST_P(MachinePixelTest, APixelRowIsItsPixels) {
@@ -253,17 +257,12 @@ TEST_P(MachinePixelTest, APixelRowIsItsPixels) {
 // mask goes out before the line's scan starts and its byte after, so the line shows the
 // state before the byte, as with the three accesses. Done on lines all down the screen.
 Outcome RunRowsAtTheBeam(bool as_rows) {
-  MachineConfig config;
-  config.profile = CostProfileId::k486;
-  Machine machine(config);
-  ScopedCurrentMachine current(machine);
-  FrameCollector frames;
-  Outcome outcome;
-  StartScenario(PixelCase{"", CostProfileId::k486, 0, false}, machine, frames, outcome);
+  Rig rig(PixelCase{"", CostProfileId::k486, 0, false});
+  Machine& machine = rig.machine;
   const int64_t compute_ps = machine.cost().cpu_ps[static_cast<size_t>(CpuWork::kPixelCall)];
   const int64_t out_ps = machine.cost().vga_out16_ps;
   EXPECT_GT(out_ps, 1);
-  const int height = frames.frames.at(0).height;
+  const int height = rig.frames.frames.at(0).height;
   const uint8_t colors[4] = {0xC1, 0xC2, 0xC3, 0xC4};
   int line = 0;  // the next line to be drawn
   for (int target = 1; target < height; target += 7) {
@@ -288,8 +287,7 @@ Outcome RunRowsAtTheBeam(bool as_rows) {
     ++line;  // the row's byte drew the target line
   }
   RunToNextFrame(machine);
-  FinishScenario(machine, frames, outcome);
-  return outcome;
+  return rig.Finish();
 }
 
 TEST(MachinePixelRowTest, ARowAtTheBeamIsItsPixels) {
