@@ -247,8 +247,6 @@ void Machine::ComputeOut16Write8Row(CpuWork work, uint16_t port, uint8_t index, 
   const int64_t out_ps = cost_->vga_out16_ps;
   const int64_t write_ps = cost_->video_write8_ps;
   const int64_t pixel_ps = compute_ps + out_ps + write_ps;
-  const bool on_the_vga =
-      IsVgaPortPair(port) && IsVideoMemory(segment) && IsVideoMemory(segment + 0xFFFF);
   // The map mask's pixels of Mode X, while the planes take a plain store.
   const bool through_map_mask =
       port == vga::kPortSeqIndex && (index & (vga::kSeqCount - 1)) == vga::kSeqMapMask;
@@ -271,24 +269,14 @@ void Machine::ComputeOut16Write8Row(CpuWork work, uint16_t port, uint8_t index, 
         continue;
       }
     }
+    // Anything else, and a pixel that reaches an event, an interrupt or the beam: the pixel
+    // call itself.
     const uint8_t byte = values[i];
     const uint16_t x = static_cast<uint16_t>(x0 + i);
     ++i;
     if (byte == transparent) continue;
-    const uint8_t plane_bit = static_cast<uint8_t>(1 << (x & 3));
-    const uint32_t address = segment + static_cast<uint16_t>(offset + (x >> 2));
-    // The quiet path of ComputeOut16Write8 without the call and the costs' loads.
-    if (on_the_vga && IsQuiet(pixel_ps)) [[likely]] {
-      last_was_status_read_ = false;
-      now_ps_ += compute_ps;
-      vga_.OutPair(port, index, plane_bit);
-      now_ps_ += out_ps;
-      vga_.WriteMemory(address, byte);
-      now_ps_ += write_ps;
-      bus_access_count_ += 3;
-      continue;
-    }
-    ComputeOut16Write8(work, port, static_cast<uint16_t>(plane_bit << 8 | index), address, byte);
+    ComputeOut16Write8(work, port, static_cast<uint16_t>((1 << (x & 3)) << 8 | index),
+                       segment + static_cast<uint16_t>(offset + (x >> 2)), byte);
   }
 }
 
