@@ -259,7 +259,7 @@ void Machine::ComputeOut16Write8Row(CpuWork work, uint16_t port, uint8_t index, 
       const uint32_t quiet = QuietCopyElements(count - i, compute_ps + out_ps, write_ps);
       if (quiet > 0) {
         uint32_t writes = 0;
-        i += vga_.PutPixelRun(segment, offset, static_cast<uint16_t>(x0 + i), values + i, count - i,
+        i += vga_.PutPixelRun(offset, static_cast<uint16_t>(x0 + i), values + i, count - i,
                               transparent, quiet, writes);
         if (writes > 0) {
           last_was_status_read_ = false;

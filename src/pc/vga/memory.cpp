@@ -90,10 +90,9 @@ uint32_t Vga::StoreRun(uint32_t address, const uint8_t* values, uint32_t count, 
   return taken;
 }
 
-uint32_t Vga::PutPixelRun(uint32_t segment, uint16_t offset, uint16_t x0, const uint8_t* values,
-                          uint32_t count, uint8_t transparent, uint32_t max_writes,
-                          uint32_t& writes) {
-  static_cast<void>(segment);  // the window's start: the offset is the planes' address
+uint32_t Vga::PutPixelRun(uint16_t offset, uint16_t x0, const uint8_t* values, uint32_t count,
+                          uint8_t transparent, uint32_t max_writes, uint32_t& writes) {
+  // The window starts at the segment (CanPutPixelRun): the offset is the planes' address.
   uint32_t* planes = planes_->data();
   uint32_t taken = 0;
   uint32_t stored = 0;

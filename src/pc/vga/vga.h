@@ -62,13 +62,13 @@ class Vga {
            window_size_ >= 0x10000;
   }
   // Mode-X pixels of a row, each the map mask set to 1 << (x & 3) by index/data pair then
-  // the byte written at segment + uint16(offset + (x >> 2)), for x = x0 + i, skipping values
+  // the byte written at the segment's uint16(offset + (x >> 2)), for x = x0 + i, skipping values
   // equal to transparent, until max_writes pixels are written or count values taken; returns
   // the values taken and sets writes. Only where CanPutPixelRun, and with no beam catch-up:
   // the machine calls it only for pixels that all come before the beam reaches a line not
   // yet drawn.
-  uint32_t PutPixelRun(uint32_t segment, uint16_t offset, uint16_t x0, const uint8_t* values,
-                       uint32_t count, uint8_t transparent, uint32_t max_writes, uint32_t& writes);
+  uint32_t PutPixelRun(uint16_t offset, uint16_t x0, const uint8_t* values, uint32_t count,
+                       uint8_t transparent, uint32_t max_writes, uint32_t& writes);
   // count reads of source + i, each followed by a write of the byte read to dest + i, in
   // that order, with no beam catch-up: the machine calls it only for elements whose writes
   // all come before the beam reaches a line not yet drawn (catch_up_due_ps()).
